@@ -1,0 +1,171 @@
+#include "app/main.h"
+
+#include "app/about.h"
+#include "app/settings.h"
+#include "engine/feedback.h"
+#include "engine/speed.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "random/manual_rng.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeData>
+#include <QShowEvent>
+#include <QUrl>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+TFormMain* FormMain = nullptr;
+
+TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
+    setObjectName("FormMain");
+    BuildMainLayout(this);
+    ConnectFileCommands();
+    ConnectEngineCommands();
+    ConnectSessionCommands();
+    ConnectWindowCommands();
+    FormCreate();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::FormCreate() {
+    VersionString = "2.5";
+    // Every real number the program writes or reads as text uses a point.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+    srandom(static_cast<unsigned>(std::time(nullptr)));
+    setAcceptDrops(true);
+    FormAlive = true;
+    WavLoaded = false;
+    WavModified = false;
+    FileSampleRate = 0;
+}
+
+void TFormMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!Shown) {
+        Shown = true;
+        FormShow();
+    }
+}
+
+void TFormMain::FormShow() {
+    setWindowTitle(windowTitle() + " " + VersionString);
+    MainCaption = windowTitle();
+    if (FormAbout) FormAbout->LabelVersion->setText(FormAbout->LabelVersion->text() + " " + VersionString);
+    AppTitle = platform::ApplicationTitle();
+    for (int i = 0; i < 3; ++i) InitialPanelTexts[i] = StatusBarPanels[i]->text();
+
+    SetPlayState(psIdle);
+
+    // Each argument is handled completely, with its boxes, before the next.
+    for (const QString& argument : CommandLine) OpenFileByType(argument);
+
+    if (FormSettings && FormSettings->CheckBoxAutoOpenLastWavFile->isChecked() && !LastWavFile.isEmpty() &&
+        QFileInfo(LastWavFile).isFile())
+        OpenWavFile(LastWavFile);
+}
+
+void TFormMain::FormCloseQuery(bool& CanClose) {
+    LastWavFile = WavFileName;
+    CanClose = CloseWav() == 0;
+    if (!CanClose) return;
+    FormAlive = false;
+    if (FormSpeedControlWindow) FormSpeedControlWindow->close();
+    if (FormVisualFeedbackWindow) FormVisualFeedbackWindow->close();
+    if (FormManualRandom) FormManualRandom->close();
+}
+
+void TFormMain::FormClose() {
+    SampleData.reset();
+}
+
+void TFormMain::closeEvent(QCloseEvent* e) {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
+}
+
+bool TFormMain::event(QEvent* e) {
+    if (e->type() >= QEvent::User) {
+        auto* message = dynamic_cast<platform::MessageEvent*>(e);
+        if (message) {
+            switch (message->Message) {
+                case platform::WM_DROPFILES: WMDropFiles(*message); return true;
+                case platform::MM_WOM_DONE: MMWomDone(*message); return true;
+                default: break;
+            }
+        }
+    }
+    return QMainWindow::event(e);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* e) {
+    QStringList files;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return;
+    e->acceptProposedAction();
+    // Handled later as one message, like the shell's drop notice, so that the
+    // drag source is not kept waiting while boxes are shown.
+    auto* message = new platform::MessageEvent(platform::WM_DROPFILES, 0, 0);
+    message->Files = files;
+    QCoreApplication::postEvent(this, message);
+}
+
+void TFormMain::WMDropFiles(const platform::MessageEvent& message) {
+    for (const QString& file : message.Files) OpenFileByType(file);
+}
+
+void TFormMain::OpenFileByType(QString path) {
+    const QString folder = platform::ExtractFilePath(path);
+    QString extension = platform::ExtractFileExt(path);
+    for (QChar& c : extension)
+        if (c >= 'A' && c <= 'Z') c = QChar(c.unicode() + ('a' - 'A'));
+
+    if (extension == ".wav") {
+        // A device may be playing from the sound that loading would free.
+        if (DeviceBusy()) return;
+        WavFolder = folder;
+        OpenWavFile(path);
+    } else {
+        platform::MessageBox(this,
+                             "Unknown filetype. Tromvale does accept only the\n"
+                             "following types of files: EVP session files (*.evp),\n"
+                             "WAV files (*.wav), and Random Source files (*.pcm)",
+                             "Error", platform::MB_OK | platform::MB_ICONERROR);
+    }
+}
+
+CWaitCursor::CWaitCursor() { platform::SetScreenCursor(platform::crHourGlass); }
+
+CWaitCursor::~CWaitCursor() { platform::SetScreenCursor(platform::crDefault); }
+
+QString DisplayText(const std::string& bytes) {
+    QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
+    // Windows-1252: Latin-1 but for 0x80..0x9F.
+    static const char16_t cp1252[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    for (unsigned char c : bytes) out += (c >= 0x80 && c < 0xA0) ? QChar(cp1252[c - 0x80]) : QChar(c);
+    return out;
+}

@@ -1,0 +1,254 @@
+#pragma once
+// The main window. One class holds all program state as plain members; each
+// subsystem folder defines the members it owns (wave/, random/, engine/,
+// session/, app/).
+
+#include "app/main_layout.h"
+#include "engine/crossfade.h"
+#include "platform/wave.h"
+#include "wave/wave_types.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform { class MessageEvent; }
+
+// Play states.
+enum TPlayState : std::int32_t {
+    psIdle = 1,
+    psPlayWav = 2,
+    psMakeEvp = 3,
+    psPlaySequences = 4,
+    psRecord = 5,
+};
+
+// Random source kinds.
+enum RandomSourceKind : std::int32_t {
+    RndSrcProgram = 0,
+    RndSrcSoundcard = 1,
+    RndSrcFile = 2,
+    RndSrcFractal = 3,
+    RndSrcHttp = 4,
+    RndSrcManual = 5,
+    RndSrcLPT = 6,
+};
+
+enum TWavWriteMode : std::int32_t {
+    wwCurrentSequence = 0,
+    wwWholeSound = 1,
+};
+
+class TFormMain : public QMainWindow, public TFormMainLayout {
+    Q_OBJECT
+public:
+    using CUEARRAY = CueRecord;
+
+    explicit TFormMain(QWidget* owner = nullptr);
+    ~TFormMain() override;
+
+    // --- program start, end and message map (app/) ---
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& CanClose);
+    void FormClose();
+    void WMDropFiles(const platform::MessageEvent& message);
+    void OpenFileByType(QString path);
+
+    // Arguments after the program's own path, opened by FormShow.
+    QStringList CommandLine;
+
+    QString VersionString;
+    QString MainCaption;
+    QString AppTitle;
+    QString InitialPanelTexts[3];
+    QString LastWavFile;
+    bool FormAlive = false;
+    QString WavFolder, ExportFolder, SessionFolder, RandomFileFolder, RandomNumberFolder;
+
+    // --- wave document (wave/) ---
+    void FreeCueArray();
+    QString FormatTime(double seconds) const;
+    void ShowWavInfo(const QString& path, bool takeSampleRate);
+    void ClearWav();
+    int GetSample(const std::uint8_t* buffer, frame_t frame) const;
+    void PutSample(std::uint8_t* buffer, frame_t frame, int value) const;
+    frame_t FindZeroCrossing(frame_t start) const;
+    int LoadWavFile(const QString& path);
+    int WriteWavFile(const QString& path, TWavWriteMode mode);
+    void OpenWavFile(const QString& path);
+    int CloseWav();
+    int SaveWavAs(bool ask);
+
+    QString WavFileName;
+    bool WavLoaded = false;
+    bool WavModified = false;
+    WAVEFORMATEX WaveFormat{};
+    std::int32_t FileSampleRate = 0;
+    std::int32_t FrameSize = 0;
+    std::int32_t DataSize = 0;
+    std::int32_t SampleCount = 0;
+    std::unique_ptr<std::uint8_t[]> SampleData;
+    // Holds at least CueCount records; only the first CueCount are valid.
+    std::vector<CUEARRAY> CueArray;
+    std::int32_t CueCount = 0;
+
+    // --- random numbers (random/) ---
+    std::int32_t RandomSource = RndSrcProgram;
+    std::int32_t RandomIndex = 0;
+    std::int32_t RandomCount = 0;
+    bool AbortEvp = false;
+    bool LogEnabled = false;
+    std::FILE* LogFile = nullptr;
+    QString LogFileName;
+    bool LogTruncate = false;
+    std::int32_t GetRandomNumber(std::int32_t n);
+    void LogText(const std::string& text);
+
+    // --- play state (engine/) ---
+    void SetPlayState(std::int32_t state);
+    void UpdateSegmentControls(std::int32_t mode);
+    void UpdatePlayEvpControls(std::int32_t mode);
+    void UpdateSessionControls(std::int32_t mode);
+    bool IsManualSweepRunning() const;
+
+    // --- output device and ring (engine/) ---
+    // Opens the playback device chosen in the settings at the current speed;
+    // false (with the error shown) when it cannot be opened.
+    bool OpenPlaybackDevice();
+    void PlayWavFile();
+    void TogglePause();
+    void StopAudio();
+    void MMWomDone(const platform::MessageEvent& message);
+    void ShowWaveOutError(MMRESULT error);
+    void ShowWaveInError(MMRESULT error);
+    void ConnectEngineCommands();
+    static constexpr int kRingSlots = 20;
+    HWAVEOUT WaveOutHandle = nullptr;
+    bool Paused = false;
+    std::int32_t BufferCount = 0;
+    WAVEHDR WaveHeaders[kRingSlots] = {};
+    std::int32_t CurrentBuffer = 0;
+    // Per slot, the cross-faded copy rendered for it, or empty.
+    std::vector<std::uint8_t> SlotData[kRingSlots];
+    std::int32_t BuffersQueued = 0;
+
+    // --- EVP generation (engine/) ---
+    void MakeEvp();
+    void QueueRandomSegment();
+    void CalcMinSegmentLength();
+    void CalcMaxSegmentLength();
+    // Renders n frames from frame start, cross-faded with the continuation of
+    // the previous piece, into the block of slot CurrentBuffer.
+    std::uint8_t* RenderCrossFade(std::int32_t& start, std::int32_t n);
+    std::int32_t MinSegmentLength = 0;
+    std::int32_t MaxSegmentLength = 0;
+    std::int32_t PrevSegmentEnd = 0;
+    std::int32_t SegmentTotal = 0;
+    std::int32_t SegmentsQueued = 0;
+    std::int32_t FadeShape = fsLinear;
+
+    // --- sequence playback (engine/) ---
+    struct SEQUENCE;
+    struct SEGMENT;
+    void PlaySequences(SEQUENCE* first, std::int32_t count);
+    void QueueSequenceSegment();
+    // The replay's share of a returned buffer, after the slot was unprepared.
+    void SequenceReplayStep();
+    std::int32_t SequencesLeft = 0;
+    SEQUENCE* PlaySequence = nullptr;
+    SEGMENT* PlaySegment = nullptr;
+
+    // --- recording (engine/) ---
+    HWAVEIN WaveInHandle = nullptr;
+    // True while a device plays or records from the sound or the session.
+    bool DeviceBusy() const;
+    std::int32_t PlayState = 0;
+
+    // --- sessions (session/) ---
+    struct SEGMENT {
+        SEGMENT* Next = nullptr;
+        std::int32_t Position = 0;
+        std::int32_t Length = 0;
+        std::int32_t Number = 0;
+        std::string Label;  // bytes as the cue list holds them
+        bool CrossFade = false;
+        std::int32_t SegmentIndex = 0;
+    };
+    struct SEQUENCE {
+        SEQUENCE* Prev = nullptr;
+        SEQUENCE* Next = nullptr;
+        SEGMENT* Segments = nullptr;
+        QString DateTime;
+        QString Question;
+        QString Answer;
+    };
+    int CloseSession();
+    bool BeginSessionSequence();
+    void AppendSessionSegment(std::int32_t Position, std::int32_t Length, std::int32_t Number, const std::string& Label,
+                              bool CrossFade, std::int32_t SegmentIndex);
+    // The end of a recorded EVP: keeps the segments that were heard.
+    void EndSessionSequence();
+    void ToggleSessionRecordMode();
+    void ShowSessionSequence();
+    void StopSequencePlayback();
+    QString MakeDateStamp() const;
+    static QString StampToDisplay(const QString& stamp);
+    static QString StampToFileName(const QString& stamp);
+    void ConnectSessionCommands();
+
+    QString SessionFileName;
+    QString SessionWavName;
+    bool SessionRecordMode = false;
+    bool SequenceRecording = false;
+    bool SessionModified = false;
+    std::int32_t SequenceCount = 0;
+    std::int32_t SequenceIndex = 0;
+    SEQUENCE* SessionHead = nullptr;
+    SEQUENCE* SessionTail = nullptr;
+    SEQUENCE* SessionCurrent = nullptr;
+    SEGMENT* SegmentTail = nullptr;
+
+    // --- speed, feedback and device lists (engine/, app/) ---
+    void ApplySpeed();
+    void SetPlaybackSpeed(std::int32_t percent);
+    void UpdateSpeedControlWindow();
+    void UpdateVisualFeedbackWindow();
+    void ListAudioDevices();
+    void ConnectWindowCommands();
+
+    // --- main window commands (app/) ---
+    void ConnectFileCommands();
+    QString EditorPath;
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    bool Shown = false;
+};
+
+extern TFormMain* FormMain;
+
+// Shown while a long in-place computation runs; the destructor sets the
+// default cursor, not the one that showed before, also on an exception.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+// Text read from a file (label, note, purpose) as it is shown: UTF-8 when the
+// bytes are valid UTF-8, otherwise Windows-1252.
+QString DisplayText(const std::string& bytes);

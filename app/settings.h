@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+// The Settings dialog. Its controls are the settings: the program reads them
+// where it needs them, and the settings file reads and writes them directly.
+class TFormSettings : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormSettings(QWidget* owner = nullptr);
+
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* CheckBoxUseSeparateFolders = nullptr;
+    QCheckBox* CheckBoxRestWinPos = nullptr;
+    QCheckBox* CheckBoxSaveOnExit = nullptr;
+    QPushButton* ButtonSaveNow = nullptr;
+    QCheckBox* CheckBoxAutoOpenLastWavFile = nullptr;
+
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* LabelDevicePlayback = nullptr;
+    QComboBox* ComboBoxDevicePlayback = nullptr;
+    QLabel* LabelDeviceRecord = nullptr;
+    QComboBox* ComboBoxDeviceRecord = nullptr;
+    QLabel* LabelDeviceRandomSource = nullptr;
+    QComboBox* ComboBoxDeviceRandomSource = nullptr;
+    QLabel* LabelDeviceLiveAudioSource = nullptr;
+    QComboBox* ComboBoxDeviceLiveAudioSource = nullptr;
+    QLabel* LabelRecBufferTime = nullptr;
+    TCSpinEdit* EditRecBufferTimeMilliseconds = nullptr;
+    QLabel* LabelRecBufferTimeUnit = nullptr;
+
+    QPushButton* ButtonClose = nullptr;
+
+protected:
+    // The dialog has no Cancel: Escape does not close it.
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+extern TFormSettings* FormSettings;

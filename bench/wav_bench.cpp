@@ -1,0 +1,155 @@
+// Loading and saving a 100 MB sound against plain reads and writes of the
+// same bytes, measured side by side in each iteration. The "ratio" counter
+// is the WAV code's time over the plain calls' time.
+
+#include "wave/wav_reader.h"
+#include "wave/wav_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kDataBytes = 100u << 20;  // 16-bit stereo: 26,214,400 frames
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+WAVEFORMATEX Format() {
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 2;
+    f.nSamplesPerSec = 44100;
+    f.nBlockAlign = 4;
+    f.nAvgBytesPerSec = 44100 * 4;
+    f.wBitsPerSample = 16;
+    return f;
+}
+
+struct Sound {
+    Sound() : samples(new std::uint8_t[kDataBytes]) {
+        std::uint32_t x = 12345;
+        for (std::size_t i = 0; i < kDataBytes; ++i) samples[i] = std::uint8_t((x = x * 1103515245 + 12345) >> 24);
+        for (std::uint32_t i = 1; i <= 20; ++i)
+            cues.push_back({i, std::int32_t(i * 1000000), 44100, 0x206E6772, "Cue " + std::to_string(i), "note"});
+        pieces = {std::span<const std::uint8_t>(samples.get(), kDataBytes)};
+        if (SaveWavFile(path, Format(), pieces, cues) != WavSaveStatus::Ok) std::abort();
+    }
+    ~Sound() {
+        std::remove(path.c_str());
+        std::remove(savePath.c_str());
+        std::remove(plainPath.c_str());
+    }
+    std::unique_ptr<std::uint8_t[]> samples;
+    std::vector<WavWriteCue> cues;
+    std::vector<std::span<const std::uint8_t>> pieces;
+    const std::string path = "/tmp/tromvale-bench-" + std::to_string(getpid()) + ".wav";
+    const std::string savePath = "/tmp/tromvale-bench-save-" + std::to_string(getpid()) + ".wav";
+    const std::string plainPath = "/tmp/tromvale-bench-plain-" + std::to_string(getpid()) + ".bin";
+};
+
+Sound& TheSound() {
+    static Sound sound;
+    return sound;
+}
+
+double LoadOnce(const std::string& path) {
+    const auto start = Clock::now();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    WavReadResult r = ReadWavStream(f);
+    std::fclose(f);
+    const double t = Seconds(start);
+    if (r.status != WavReadResult::Ok || std::size_t(r.dataSize) != kDataBytes) std::abort();
+    benchmark::DoNotOptimize(r.data.get());
+    return t;
+}
+
+// What any loader does at least: a fresh buffer and one read of the bytes.
+double PlainReadOnce(const std::string& path) {
+    const auto start = Clock::now();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kDataBytes]);
+    const std::size_t got = std::fread(buffer.get(), 1, kDataBytes, f);
+    std::fclose(f);
+    const double t = Seconds(start);
+    if (got != kDataBytes) std::abort();
+    benchmark::DoNotOptimize(buffer.get());
+    return t;
+}
+
+double SaveOnce(const Sound& s) {
+    const auto start = Clock::now();
+    if (SaveWavFile(s.savePath, Format(), s.pieces, s.cues) != WavSaveStatus::Ok) std::abort();
+    return Seconds(start);
+}
+
+// The same bytes with the same promise: on the disk when the call returns.
+double PlainWriteOnce(const Sound& s, bool sync) {
+    const auto start = Clock::now();
+    std::FILE* f = std::fopen(s.plainPath.c_str(), "wb");
+    bool ok = f && std::fwrite(s.samples.get(), 1, kDataBytes, f) == kDataBytes && std::fflush(f) == 0;
+    if (sync) ok = ok && fsync(fileno(f)) == 0;
+    ok = f && std::fclose(f) == 0 && ok;
+    if (!ok) std::abort();
+    return Seconds(start);
+}
+
+void Report(benchmark::State& state, double wav, double plain) {
+    state.counters["wav_ms"] = benchmark::Counter(wav * 1000 / double(state.iterations()));
+    state.counters["plain_ms"] = benchmark::Counter(plain * 1000 / double(state.iterations()));
+    state.counters["ratio"] = wav / plain;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kDataBytes));
+}
+
+void BM_LoadWav_vs_PlainRead(benchmark::State& state) {
+    const Sound& s = TheSound();
+    LoadOnce(s.path);  // warm the page cache for both
+    double wav = 0, plain = 0;
+    bool plainFirst = false;
+    for (auto _ : state) {
+        plainFirst = !plainFirst;
+        if (plainFirst) plain += PlainReadOnce(s.path);
+        const double t = LoadOnce(s.path);
+        if (!plainFirst) plain += PlainReadOnce(s.path);
+        wav += t;
+        state.SetIterationTime(t);
+    }
+    Report(state, wav, plain);
+}
+BENCHMARK(BM_LoadWav_vs_PlainRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SaveWav_vs_PlainWrite(benchmark::State& state) {
+    const Sound& s = TheSound();
+    double wav = 0, plain = 0;
+    bool plainFirst = false;
+    for (auto _ : state) {
+        plainFirst = !plainFirst;
+        if (plainFirst) plain += PlainWriteOnce(s, true);
+        const double t = SaveOnce(s);
+        if (!plainFirst) plain += PlainWriteOnce(s, true);
+        wav += t;
+        state.SetIterationTime(t);
+    }
+    Report(state, wav, plain);
+}
+BENCHMARK(BM_SaveWav_vs_PlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// For reference only, and last: nothing is promised to be on the disk, and
+// the dirty pages it leaves would slow whatever runs next.
+void BM_PlainWriteWithoutSync(benchmark::State& state) {
+    const Sound& s = TheSound();
+    for (auto _ : state) state.SetIterationTime(PlainWriteOnce(s, false));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kDataBytes));
+}
+BENCHMARK(BM_PlainWriteWithoutSync)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace

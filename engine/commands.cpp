@@ -1,0 +1,5 @@
+#include "app/main.h"
+
+void TFormMain::ConnectEngineCommands() {}
+
+void TFormMain::MMWomDone(const platform::MessageEvent&) {}

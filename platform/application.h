@@ -1,0 +1,58 @@
+#pragma once
+// The application object, the screen cursor, the application title and the
+// window messages that the program posts to its main window.
+
+#include <QApplication>
+#include <QEvent>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace platform {
+
+// Keeps the event loop running when a handler throws: the message is shown
+// in a box, as the class library's message loop does.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Cursor values of the class library.
+enum : int { crDefault = 0, crHourGlass = -11 };
+// Sets the cursor for the whole screen (not a stack: the last call wins).
+void SetScreenCursor(int cursor);
+int ScreenCursor();
+
+// The text of the taskbar entry.
+void SetApplicationTitle(const QString& title);
+QString ApplicationTitle();
+
+// Runs every event waiting in the queue, posted events included.
+void ProcessMessages();
+
+// Window messages, posted to the main window as events. The numbers keep the
+// Windows message numbers above QEvent::User so that each is recognisable.
+enum MessageId : int {
+    WM_DROPFILES = 0x0233,
+    MM_WOM_DONE = 0x03BD,
+    MM_WIM_DATA = 0x03C0,
+};
+
+class MessageEvent : public QEvent {
+public:
+    MessageEvent(MessageId message, std::uintptr_t wParam, std::intptr_t lParam)
+        : QEvent(EventType(message)), Message(message), WParam(wParam), LParam(lParam) {}
+    static QEvent::Type EventType(MessageId message) {
+        return static_cast<QEvent::Type>(QEvent::User + message);
+    }
+    MessageId Message;
+    std::uintptr_t WParam;
+    std::intptr_t LParam;
+    QStringList Files;  // WM_DROPFILES only: the dropped paths, in order
+};
+
+// Posts a message to a window; it is handled when the event loop next runs.
+void PostMessage(QObject* window, MessageId message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+
+}  // namespace platform

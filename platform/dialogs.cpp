@@ -1,0 +1,141 @@
+#include "platform/dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+MessageBoxHandler g_messageBoxHandler;
+ModalHandler g_modalHandler;
+FileDialogHandler g_fileDialogHandler;
+FontDialogHandler g_fontDialogHandler;
+}  // namespace
+
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
+    if (g_messageBoxHandler) return g_messageBoxHandler(MessageBoxCall{caption, text, flags});
+
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (flags & 0xF0) {
+        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    struct B { QMessageBox::StandardButton qt; int id; };
+    std::vector<B> buttons;
+    switch (flags & 0x0F) {
+        case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_YESNOCANCEL:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+        case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const B& b : buttons) set |= b.qt;
+    box.setStandardButtons(set);
+    const int pressed = box.exec();
+    for (const B& b : buttons)
+        if (pressed == b.qt) return b.id;
+    // Closing a Yes/No box without a cancel button answers No, as Windows does.
+    return (flags & 0x0F) == MB_YESNO ? IDNO : ((flags & 0x0F) == MB_OK ? IDOK : IDCANCEL);
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler) { g_messageBoxHandler = std::move(handler); }
+
+int ShowModal(QDialog& dialog) {
+    if (g_modalHandler) return g_modalHandler(dialog);
+    const int r = dialog.exec();
+    // A dialog closed by its frame or Escape gives Cancel; accept() gives OK;
+    // a dialog that calls done(code) itself gives its own code.
+    return r == QDialog::Rejected ? mrCancel : r;
+}
+
+void SetModalHandler(ModalHandler handler) { g_modalHandler = std::move(handler); }
+
+QString ConvertFilter(const QString& classLibraryFilter) {
+    const QStringList parts = classLibraryFilter.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        // "*.*" means every file; on Linux that is "*".
+        patterns.replace("*.*", "*");
+        QString name = parts[i];
+        // Drop a pattern already given in the name, Qt appends its own.
+        const int paren = name.indexOf(" (");
+        if (paren >= 0) name = name.left(paren);
+        out << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return out.join(";;");
+}
+
+QString ApplyDefaultExtension(const QString& path, const QString& defaultExt) {
+    QString ext = defaultExt;
+    if (ext.startsWith("*.")) ext = ext.mid(2);
+    else if (ext.startsWith('.')) ext = ext.mid(1);
+    if (ext.isEmpty() || path.isEmpty() || ext.contains('*')) return path;
+    if (!ExtractFileExt(path).isEmpty()) return path;
+    return path + "." + ext;
+}
+
+static int LastDelimiter(const QString& path) {
+    return std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+}
+
+QString ExtractFilePath(const QString& path) { return path.left(LastDelimiter(path) + 1); }
+
+QString ExtractFileName(const QString& path) { return path.mid(LastDelimiter(path) + 1); }
+
+QString ExtractFileExt(const QString& path) {
+    const QString name = ExtractFileName(path);
+    const int dot = name.lastIndexOf('.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+void SetFileDialogHandler(FileDialogHandler handler) { g_fileDialogHandler = std::move(handler); }
+
+bool FileDialog::Execute(QWidget* owner) {
+    if (g_fileDialogHandler) {
+        if (!g_fileDialogHandler(*this)) return false;
+        fileName = ApplyDefaultExtension(fileName, defaultExt);
+        return true;
+    }
+    QFileDialog dialog(owner, title);
+    dialog.setNameFilter(ConvertFilter(filter));
+    dialog.setAcceptMode(kind == Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(kind == Open && fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
+    QString ext = defaultExt;
+    if (ext.startsWith("*.")) ext = ext.mid(2);
+    if (!ext.isEmpty()) dialog.setDefaultSuffix(ext);
+    QString dir = initialDir;
+    if (!fileName.isEmpty()) {
+        const QString folder = ExtractFilePath(fileName);
+        if (!folder.isEmpty()) dir = folder;
+        dialog.selectFile(ExtractFileName(fileName));
+    }
+    if (!dir.isEmpty()) dialog.setDirectory(dir);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    fileName = ApplyDefaultExtension(dialog.selectedFiles().first(), defaultExt);
+    return true;
+}
+
+void SetFontDialogHandler(FontDialogHandler handler) { g_fontDialogHandler = std::move(handler); }
+
+bool FontDialog::Execute(QWidget* owner) {
+    if (g_fontDialogHandler) return g_fontDialogHandler(*this);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, owner, title);
+    if (ok) font = chosen;
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+// Message boxes, modal dialogs and common file/font dialogs, in the shape the
+// program's operations expect of them. Every one of them can be answered by a
+// test through a handler, so no test ever runs a nested event loop.
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace platform {
+
+// Button and icon flags and results keep the numbers of the Windows API so
+// that call sites read like the behaviour they implement.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDRETRY = 4, IDYES = 6, IDNO = 7 };
+
+// Modal results of a dialog.
+enum : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+struct MessageBoxCall {
+    QString caption;
+    QString text;
+    unsigned flags = 0;
+};
+using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
+
+// Shows a modal box and returns the button pressed (IDCANCEL when closed).
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
+// Installs a handler that answers every box instead of a window; empty restores the real boxes.
+void SetMessageBoxHandler(MessageBoxHandler handler);
+
+using ModalHandler = std::function<int(QDialog&)>;
+// Shows the dialog modally and returns its modal result.
+int ShowModal(QDialog& dialog);
+void SetModalHandler(ModalHandler handler);
+
+// A file-open or file-save dialog with the fields of the class library's
+// component. Filter strings use its "Text (*.a)|*.a|All Files (*.*)|*.*" form.
+struct FileDialog {
+    enum Kind { Open, Save };
+    Kind kind = Open;
+    QString title;
+    QString filter;
+    QString defaultExt;  // "*.wav" or "wav": appended when the chosen name has no extension
+    QString initialDir;
+    QString fileName;    // in: proposed name; out: the chosen full path
+    bool overwritePrompt = false;
+    bool fileMustExist = false;
+
+    // Shows the dialog; true when the user confirmed a file.
+    bool Execute(QWidget* owner);
+};
+// The handler gets the dialog as configured, sets fileName as a user would type
+// it and returns whether the dialog was confirmed. Execute then applies the
+// default extension as it does for the real dialog.
+using FileDialogHandler = std::function<bool(FileDialog&)>;
+void SetFileDialogHandler(FileDialogHandler handler);
+
+struct FontDialog {
+    QString title;
+    QFont font;
+    bool Execute(QWidget* owner);
+};
+using FontDialogHandler = std::function<bool(FontDialog&)>;
+void SetFontDialogHandler(FontDialogHandler handler);
+
+// Pure helpers, exposed for tests.
+QString ConvertFilter(const QString& classLibraryFilter);
+QString ApplyDefaultExtension(const QString& path, const QString& defaultExt);
+// The folder part of a path including its trailing separator ('/' or '\\'), or empty.
+QString ExtractFilePath(const QString& path);
+// The part after the last '/' or '\\'.
+QString ExtractFileName(const QString& path);
+QString ExtractFileExt(const QString& path);
+
+}  // namespace platform

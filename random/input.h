@@ -1,0 +1,10 @@
+#pragma once
+#include <QDialog>
+
+class TFormInputString : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormInputString(QWidget* owner = nullptr);
+};
+
+extern TFormInputString* FormInputString;

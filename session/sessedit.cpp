@@ -1,0 +1,8 @@
+#include "session/sessedit.h"
+
+TFormSessionEdit* FormSessionEdit = nullptr;
+
+TFormSessionEdit::TFormSessionEdit(QWidget* owner) : QDialog(owner) {
+    setObjectName("FormSessionEdit");
+    setWindowTitle("EVP Session");
+}

@@ -1,0 +1,245 @@
+#include "app/about.h"
+#include "app/main.h"
+#include "app/settings.h"
+#include "platform/application.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <stdexcept>
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kPcmRefusal =
+    "This WAV file is not a standard PCM file. Tromvale can only process mono or stereo Windows PCM files with 8 or "
+    "16 bits per sample. Please choose another WAV file, or try to open this file in a sound editor and then save it "
+    "as a Windows PCM file.";
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { CreateProgramForms(); }
+    void TearDown() override { DestroyForms(); }
+
+    void Start(const QStringList& arguments = {}) {
+        FormMain->CommandLine = arguments;
+        FormMain->show();
+    }
+
+    // One second of 16-bit stereo at 8000 Hz.
+    QString StereoSecond(const std::string& name) {
+        const QString path = dir.file(name);
+        WriteBytes(path.toStdString(), MinimalWav(2, 16, 8000, std::string(32000, '\x01')));
+        return path;
+    }
+
+    QString Panel(int i) const { return FormMain->StatusBarPanels[i]->text(); }
+
+    ScriptedUi ui;
+    TempDir dir;
+};
+
+TEST_F(ProgramTest, StartsWithoutSoundShowingTheStartTexts) {
+    Start();
+    EXPECT_EQ(FormMain->windowTitle(), "Tromvale 2.5");
+    EXPECT_EQ(FormMain->MainCaption, "Tromvale 2.5");
+    EXPECT_EQ(FormAbout->LabelVersion->text(), "Version 2.5");
+    EXPECT_EQ(platform::ApplicationTitle(), "Tromvale");
+    EXPECT_EQ(FormMain->PlayState, psIdle);
+    EXPECT_FALSE(FormMain->WavLoaded);
+    EXPECT_EQ(Panel(0), "Sample:");
+    EXPECT_EQ(Panel(1), "Cues:");
+    EXPECT_EQ(Panel(2), "Time:");
+}
+
+TEST_F(ProgramTest, OpensTheSoundNamedOnTheCommandLine) {
+    const QString path = StereoSecond("voices.wav");
+    Start({path});
+    EXPECT_TRUE(FormMain->WavLoaded);
+    EXPECT_EQ(FormMain->WavFileName, path);
+    EXPECT_EQ(FormMain->windowTitle(), "voices.wav - Tromvale 2.5");
+    EXPECT_EQ(platform::ApplicationTitle(), "voices.wav - Tromvale 2.5");
+    EXPECT_EQ(Panel(0), QString::fromUtf8("Sample: 8000 Hz \u00B7 16 Bit \u00B7 Stereo"));
+    EXPECT_EQ(Panel(1), "Cues: 0");
+    EXPECT_EQ(Panel(2), "Time: 0:00:01.000");
+    EXPECT_EQ(FormMain->FrameSize, 4);
+    EXPECT_EQ(FormMain->SampleCount, 8000);
+    EXPECT_EQ(FormMain->WavFolder.toStdString(), dir.path().string() + "/");
+}
+
+TEST_F(ProgramTest, UnknownTypeIsRefusedAndTheNextArgumentStillOpens) {
+    const QString wav = StereoSecond("b.WAV");
+    ui.AnswerBox(platform::IDOK);
+    Start({dir.file("notes.txt"), wav});
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+    EXPECT_TRUE(ui.boxes[0].text.startsWith("Unknown filetype. Tromvale does accept only the\n"));
+    EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+    EXPECT_EQ(FormMain->WavFileName, wav);
+}
+
+TEST_F(ProgramTest, ReopensTheLastSoundAfterTheCommandLine) {
+    const QString first = StereoSecond("first.wav");
+    const QString last = StereoSecond("last.wav");
+    FormSettings->CheckBoxAutoOpenLastWavFile->setChecked(true);
+    FormMain->LastWavFile = last;
+    Start({first});
+    EXPECT_EQ(FormMain->WavFileName, last);
+}
+
+TEST_F(ProgramTest, LastSoundThatNoLongerExistsIsSkippedSilently) {
+    FormSettings->CheckBoxAutoOpenLastWavFile->setChecked(true);
+    FormMain->LastWavFile = dir.file("gone.wav");
+    Start();
+    EXPECT_FALSE(FormMain->WavLoaded);
+}
+
+TEST_F(ProgramTest, DroppedFilesArriveAsOneMessageInOrder) {
+    Start();
+    const QString a = StereoSecond("a.wav");
+    const QString b = StereoSecond("b.wav");
+    auto* drop = new platform::MessageEvent(platform::WM_DROPFILES, 0, 0);
+    drop->Files = {a, b};
+    QCoreApplication::postEvent(FormMain, drop);
+    EXPECT_FALSE(FormMain->WavLoaded) << "handled only when the loop runs";
+    platform::ProcessMessages();
+    EXPECT_EQ(FormMain->WavFileName, b);
+}
+
+TEST_F(ProgramTest, SoundArrivingWhileADeviceIsBusyIsNotOpened) {
+    const QString first = StereoSecond("first.wav");
+    Start({first});
+    const std::uint8_t* inUse = FormMain->SampleData.get();
+    FormMain->PlayState = psPlayWav;
+    FormMain->OpenFileByType(StereoSecond("second.wav"));
+    EXPECT_EQ(FormMain->WavFileName, first);
+    EXPECT_EQ(FormMain->SampleData.get(), inUse);
+    FormMain->PlayState = psIdle;
+}
+
+TEST_F(ProgramTest, MissingFileIsReportedAndLeavesNoSound) {
+    const QString first = StereoSecond("first.wav");
+    Start({first});
+    ui.AnswerBox(platform::IDOK);
+    FormMain->OpenWavFile(dir.file("missing.wav"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Can't open WAV file '" + dir.file("missing.wav") + "'.");
+    EXPECT_FALSE(FormMain->WavLoaded);
+    EXPECT_EQ(FormMain->windowTitle(), "Tromvale 2.5");
+    EXPECT_EQ(Panel(0), "Sample:");
+}
+
+TEST_F(ProgramTest, FormatsItCannotProcessAreRefused) {
+    Start();
+    struct Case { int channels, bits, rate; } cases[] = {{1, 24, 8000}, {3, 16, 8000}, {1, 16, 0}, {2, 12, 8000}};
+    for (const Case& c : cases) {
+        const QString path = dir.file("odd.wav");
+        WriteBytes(path.toStdString(), MinimalWav(c.channels, c.bits, c.rate, std::string(48, '\0')));
+        ui.AnswerBox(platform::IDOK);
+        EXPECT_EQ(FormMain->LoadWavFile(path), 1);
+        ASSERT_FALSE(ui.boxes.empty());
+        EXPECT_EQ(ui.boxes.back().text, kPcmRefusal) << c.channels << "/" << c.bits << "/" << c.rate;
+        EXPECT_FALSE(FormMain->WavLoaded);
+        EXPECT_EQ(FormMain->DataSize, 0);
+    }
+}
+
+TEST_F(ProgramTest, ChangedSoundQuestionOnOpen) {
+    const QString first = StereoSecond("first.wav");
+    const QString second = StereoSecond("second.wav");
+    Start({first});
+
+    FormMain->WavModified = true;
+    ui.AnswerBox(platform::IDCANCEL);
+    FormMain->OpenWavFile(second);
+    EXPECT_EQ(ui.boxes.back().caption, "Warning");
+    EXPECT_EQ(ui.boxes.back().text, "The current WAV file has been changed. Do you want to save the changes?");
+    EXPECT_EQ(ui.boxes.back().flags, platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
+    EXPECT_EQ(FormMain->WavFileName, first);
+    EXPECT_TRUE(FormMain->WavModified);
+
+    ui.AnswerBox(platform::IDNO);
+    FormMain->OpenWavFile(second);
+    EXPECT_EQ(FormMain->WavFileName, second);
+    EXPECT_FALSE(FormMain->WavModified);
+}
+
+TEST_F(ProgramTest, SaveWritesTheSoundAndRenamesTheWindow) {
+    Start({StereoSecond("first.wav")});
+    FormMain->WavModified = true;
+    const QString target = dir.file("saved");
+    ui.AnswerFile(target);
+    EXPECT_EQ(FormMain->SaveWavAs(false), 0);
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Save WAV file...");
+    EXPECT_EQ(ui.fileDialogs[0].fileName, FormMain->WavFolder + "first.wav");
+    EXPECT_EQ(FormMain->WavFileName, target + ".wav") << "the default extension is appended";
+    EXPECT_FALSE(FormMain->WavModified);
+    EXPECT_EQ(FormMain->windowTitle(), "saved.wav - Tromvale 2.5");
+    EXPECT_TRUE(fs::exists(dir.path() / "saved.wav"));
+}
+
+TEST_F(ProgramTest, SaveIntoAMissingFolderIsRefusedAndKeepsTheState) {
+    const QString first = StereoSecond("first.wav");
+    Start({first});
+    FormMain->WavModified = true;
+    const QString target = dir.file("no-such-folder/x.wav");
+    ui.AnswerFile(target);
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(FormMain->SaveWavAs(false), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Can't open WAV file '" + target + "' for writing.");
+    EXPECT_EQ(FormMain->WavFileName, first);
+    EXPECT_TRUE(FormMain->WavModified);
+}
+
+TEST_F(ProgramTest, SaveOverSomethingThatIsNoFileLeavesItAndNoPartialFile) {
+    Start({StereoSecond("first.wav")});
+    // A folder of that name cannot be replaced by the finished file.
+    fs::create_directory(dir.path() / "taken.wav");
+    WriteBytes(dir.path() / "taken.wav" / "inside", "keep");
+    FormMain->WavModified = true;
+    const QString target = dir.file("taken.wav");
+    ui.AnswerFile(target);
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(FormMain->SaveWavAs(false), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Can't open WAV file '" + target + "' for writing.");
+    EXPECT_TRUE(FormMain->WavModified);
+    EXPECT_EQ(ReadBytes(dir.path() / "taken.wav" / "inside"), "keep");
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1) << "only first.wav; the temporary file was removed";
+}
+
+TEST_F(ProgramTest, CancelledCloseKeepsTheProgramRunning) {
+    Start({StereoSecond("first.wav")});
+    FormMain->WavModified = true;
+    ui.AnswerBox(platform::IDCANCEL);
+    EXPECT_FALSE(FormMain->close());
+    EXPECT_TRUE(FormMain->FormAlive);
+    EXPECT_TRUE(FormMain->WavLoaded);
+
+    ui.AnswerBox(platform::IDNO);
+    EXPECT_TRUE(FormMain->close());
+    EXPECT_FALSE(FormMain->FormAlive);
+    EXPECT_FALSE(FormMain->SampleData);
+    EXPECT_EQ(FormMain->LastWavFile, dir.file("first.wav"));
+}
+
+TEST(WaitCursor, RestoresTheDefaultCursorAlsoOnAnException) {
+    try {
+        CWaitCursor wait;
+        EXPECT_EQ(platform::ScreenCursor(), platform::crHourGlass);
+        throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(platform::ScreenCursor(), platform::crDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "test_support.h"
+
+#include "app/about.h"
+#include "app/main.h"
+#include "app/program.h"
+#include "app/settings.h"
+#include "engine/autocut.h"
+#include "engine/echodlg.h"
+#include "engine/feedback.h"
+#include "engine/reclevel.h"
+#include "engine/recparam.h"
+#include "engine/speed.h"
+#include "random/fractal.h"
+#include "random/input.h"
+#include "random/manual_rng.h"
+#include "random/parallel.h"
+#include "random/write_rn.h"
+#include "session/sessedit.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace testing_support {
+
+ScriptedUi::ScriptedUi() {
+    platform::SetMessageBoxHandler([this](const platform::MessageBoxCall& call) -> int {
+        boxes.push_back(call);
+        if (boxAnswers_.empty()) {
+            ADD_FAILURE() << "unexpected message box '" << call.caption.toStdString() << "': "
+                          << call.text.toStdString();
+            return int(platform::IDCANCEL);
+        }
+        const int answer = boxAnswers_.front();
+        boxAnswers_.pop_front();
+        return answer;
+    });
+    platform::SetFileDialogHandler([this](platform::FileDialog& dialog) {
+        fileDialogs.push_back(dialog);
+        if (fileAnswers_.empty()) {
+            ADD_FAILURE() << "unexpected file dialog '" << dialog.title.toStdString() << "'";
+            return false;
+        }
+        const QString answer = fileAnswers_.front();
+        fileAnswers_.pop_front();
+        if (answer.isEmpty()) return false;
+        dialog.fileName = answer;
+        return true;
+    });
+    platform::SetModalHandler([this](QDialog& dialog) {
+        if (modalAnswers_.empty()) {
+            ADD_FAILURE() << "unexpected modal dialog '" << dialog.windowTitle().toStdString() << "'";
+            return int(platform::mrCancel);
+        }
+        auto answer = std::move(modalAnswers_.front());
+        modalAnswers_.pop_front();
+        return answer(dialog);
+    });
+    platform::SetFontDialogHandler([this](platform::FontDialog& dialog) {
+        if (fontAnswers_.empty()) {
+            ADD_FAILURE() << "unexpected font dialog";
+            return false;
+        }
+        auto answer = std::move(fontAnswers_.front());
+        fontAnswers_.pop_front();
+        return answer(dialog);
+    });
+}
+
+ScriptedUi::~ScriptedUi() {
+    EXPECT_TRUE(boxAnswers_.empty()) << boxAnswers_.size() << " box answer(s) not used";
+    EXPECT_TRUE(fileAnswers_.empty()) << fileAnswers_.size() << " file answer(s) not used";
+    EXPECT_TRUE(modalAnswers_.empty()) << modalAnswers_.size() << " modal answer(s) not used";
+    platform::SetMessageBoxHandler({});
+    platform::SetFileDialogHandler({});
+    platform::SetModalHandler({});
+    platform::SetFontDialogHandler({});
+}
+
+void ScriptedUi::AnswerBox(int button) { boxAnswers_.push_back(button); }
+void ScriptedUi::AnswerFile(const QString& fileName) { fileAnswers_.push_back(fileName); }
+void ScriptedUi::AnswerModal(std::function<int(QDialog&)> answer) { modalAnswers_.push_back(std::move(answer)); }
+void ScriptedUi::AnswerFont(std::function<bool(platform::FontDialog&)> answer) {
+    fontAnswers_.push_back(std::move(answer));
+}
+
+void CreateProgramForms() { CreateForms(); }
+
+void DestroyForms() {
+    // The dialogs are children of the main window and go with it.
+    delete FormMain;
+    FormMain = nullptr;
+    FormSessionEdit = nullptr;
+    FormAbout = nullptr;
+    FormFractal = nullptr;
+    FormWriteRN = nullptr;
+    FormEcho = nullptr;
+    FormVisualFeedbackWindow = nullptr;
+    FormSpeedControlWindow = nullptr;
+    FormRecParam = nullptr;
+    FormSettings = nullptr;
+    FormInputString = nullptr;
+    FormManualRandom = nullptr;
+    FormRecLevel = nullptr;
+    FormParallelPort = nullptr;
+    FormAutoCut = nullptr;
+}
+
+TempDir::TempDir() {
+    std::random_device rd;
+    std::ostringstream name;
+    name << "tromvale-test-" << std::hex << rd() << rd();
+    path_ = std::filesystem::temp_directory_path() / name.str();
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+QString TempDir::file(const std::string& name) const { return QString::fromStdString((path_ / name).string()); }
+
+std::string U32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+std::string U16(std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+std::string Chunk(const std::string& id, const std::string& payload) {
+    std::string s = id + U32(static_cast<std::uint32_t>(payload.size())) + payload;
+    if (payload.size() % 2) s += '\0';
+    return s;
+}
+
+std::string MinimalWav(int channels, int bits, int rate, const std::string& data, const std::string& after) {
+    const int block = channels * bits / 8;
+    const std::string fmt = U16(1) + U16(static_cast<std::uint16_t>(channels)) + U32(static_cast<std::uint32_t>(rate)) +
+                            U32(static_cast<std::uint32_t>(rate * block)) + U16(static_cast<std::uint16_t>(block)) +
+                            U16(static_cast<std::uint16_t>(bits));
+    const std::string body = "WAVE" + Chunk("fmt ", fmt) + Chunk("data", data) + after;
+    return "RIFF" + U32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,76 @@
+#pragma once
+// What window tests share: the program's windows made fresh for each test,
+// and scripted answers for message boxes, modal dialogs and file dialogs.
+
+#include "platform/dialogs.h"
+
+#include <QString>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TFormMain;
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace testing_support {
+
+// Answers the program's boxes and dialogs in a test. Every box is recorded;
+// a box or dialog that no answer was queued for fails the test. Restores the
+// real boxes and dialogs when destroyed.
+class ScriptedUi {
+public:
+    ScriptedUi();
+    ~ScriptedUi();
+
+    // The next message box is answered with this button.
+    void AnswerBox(int button);
+    // The next file dialog is confirmed with this name, or cancelled for an empty name.
+    void AnswerFile(const QString& fileName);
+    void AnswerModal(std::function<int(QDialog&)> answer);
+    void AnswerFont(std::function<bool(platform::FontDialog&)> answer);
+
+    std::vector<platform::MessageBoxCall> boxes;
+    std::vector<platform::FileDialog> fileDialogs;  // as they were shown
+
+private:
+    std::deque<int> boxAnswers_;
+    std::deque<QString> fileAnswers_;
+    std::deque<std::function<int(QDialog&)>> modalAnswers_;
+    std::deque<std::function<bool(platform::FontDialog&)>> fontAnswers_;
+};
+
+// Creates the fifteen windows as the program does; DestroyForms frees them
+// and clears the global pointers.
+void CreateProgramForms();
+void DestroyForms();
+
+// A folder of its own for one test, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    std::filesystem::path path() const { return path_; }
+    QString file(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// The bytes of a WAV file of RIFF, a 16-byte "fmt " and "data" chunk, plus
+// whatever chunks follow (already encoded).
+std::string MinimalWav(int channels, int bits, int rate, const std::string& data, const std::string& after = {});
+// One encoded chunk with its pad byte.
+std::string Chunk(const std::string& id, const std::string& payload);
+std::string U32(std::uint32_t v);
+std::string U16(std::uint16_t v);
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
+}  // namespace testing_support

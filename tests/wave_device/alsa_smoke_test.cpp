@@ -1,0 +1,122 @@
+// The real ALSA path on the "null" PCM, which needs no sound card: buffers
+// play and record in real time on the backend's threads and their
+// completions arrive through the event loop.
+
+#include "platform/wave_alsa.h"
+#include "wave_fixture.h"
+
+#include <QElapsedTimer>
+
+using namespace wave_test;
+
+namespace {
+
+class AlsaNull : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
+        const WAVEFORMATEX f = Format(8000, 16, 1);
+        HWAVEOUT probe = nullptr;
+        if (waveOutOpen(&probe, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
+            GTEST_SKIP() << "ALSA cannot open the null device here";
+    }
+    void TearDown() override { platform::SetWaveBackend(nullptr); }
+
+    // Runs the event loop until the window has n messages or 5 s have passed.
+    bool WaitFor(std::size_t n) {
+        QElapsedTimer timer;
+        timer.start();
+        while (window.got.size() < n && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return window.got.size() >= n;
+    }
+
+    Window window;
+};
+
+TEST_F(AlsaNull, PlaysBuffersInOrderThenResetsAndCloses) {
+    EXPECT_EQ(waveOutGetNumDevs(), 1u);
+    WAVEOUTCAPS caps{};
+    ASSERT_EQ(waveOutGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(caps.szPname, "null");
+
+    const WAVEFORMATEX f = Format(8000, 16, 1);
+    HWAVEOUT h = nullptr;
+    ASSERT_EQ(waveOutOpen(&h, 0, &f, &window, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    std::vector<Buffer> buffers;
+    for (int i = 0; i < 4; ++i) buffers.emplace_back(Ramp16(400, i * 1000));  // 50 ms each
+    buffers.emplace_back("");
+    for (Buffer& b : buffers) {
+        ASSERT_EQ(waveOutPrepareHeader(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    ASSERT_TRUE(WaitFor(buffers.size()));
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        EXPECT_EQ(window.got[i].header, &buffers[i].header);
+        EXPECT_EQ(window.got[i].handle, Value(h));
+        EXPECT_EQ(buffers[i].header.dwFlags, WHDR_DONE | WHDR_PREPARED);
+    }
+
+    // Paused, a short buffer stays queued; restarted, it plays.
+    window.got.clear();
+    ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    Buffer shortOne(Ramp16(80));
+    waveOutPrepareHeader(h, &shortOne.header, sizeof(WAVEHDR));
+    waveOutWrite(h, &shortOne.header, sizeof(WAVEHDR));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(window.got.empty());
+    EXPECT_FALSE(shortOne.header.dwFlags & WHDR_DONE);
+    ASSERT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitFor(1));
+
+    // Long buffers come back at once on a reset.
+    window.got.clear();
+    std::vector<Buffer> longOnes;
+    for (int i = 0; i < 3; ++i) longOnes.emplace_back(Ramp16(8000));  // 1 s each
+    for (Buffer& b : longOnes) {
+        waveOutPrepareHeader(h, &b.header, sizeof(WAVEHDR));
+        waveOutWrite(h, &b.header, sizeof(WAVEHDR));
+    }
+    EXPECT_EQ(waveOutClose(h), WAVERR_STILLPLAYING);
+    ASSERT_EQ(waveOutReset(h), MMSYSERR_NOERROR);
+    for (const Buffer& b : longOnes) EXPECT_EQ(b.header.dwFlags, WHDR_DONE | WHDR_PREPARED);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(window.got.size(), 3u);
+    EXPECT_EQ(window.got[2].header, &longOnes[2].header);
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutReset(h), MMSYSERR_INVALHANDLE);
+}
+
+TEST_F(AlsaNull, RecordsFullBuffersThenResetsAndCloses) {
+    const WAVEFORMATEX f = Format(8000, 8, 1);
+    HWAVEIN h = nullptr;
+    ASSERT_EQ(waveInOpen(&h, 0, &f, &window, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    std::vector<Buffer> buffers;
+    for (int i = 0; i < 3; ++i) buffers.emplace_back(std::string(400, '.'));  // 50 ms each
+    for (Buffer& b : buffers) {
+        ASSERT_EQ(waveInPrepareHeader(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(waveInStart(h), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitFor(3));
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        EXPECT_EQ(window.got[i].header, &buffers[i].header);
+        EXPECT_EQ(buffers[i].header.dwBytesRecorded, 400u);
+        EXPECT_EQ(buffers[i].Bytes().find('.'), std::string::npos);  // every byte was captured
+    }
+
+    window.got.clear();
+    Buffer longOne(std::string(80000, '.'));
+    waveInPrepareHeader(h, &longOne.header, sizeof(WAVEHDR));
+    waveInAddBuffer(h, &longOne.header, sizeof(WAVEHDR));
+    ASSERT_EQ(waveInReset(h), MMSYSERR_NOERROR);
+    EXPECT_TRUE(longOne.header.dwFlags & WHDR_DONE);
+    EXPECT_LT(longOne.header.dwBytesRecorded, 80000u);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window.got.size(), 1u);
+    EXPECT_EQ(waveInClose(h), MMSYSERR_NOERROR);
+}
+
+}  // namespace

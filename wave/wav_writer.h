@@ -1,0 +1,36 @@
+#pragma once
+// Writing a RIFF/WAVE file with a cue list and a list of labels and notes.
+
+#include "wave/wave_types.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+struct WavWriteCue {
+    std::uint32_t Id = 0;
+    std::int32_t Position = 0;
+    std::int32_t Length = 0;
+    std::uint32_t Purpose = 0;  // four-character code
+    std::string Label;
+    std::string Note;
+};
+
+// Writes the whole layout to an open stream: the first 16 bytes of format,
+// the pieces of sample bytes one after another, then the cues. The sizes are
+// patched at the end, so the stream must be seekable (a file). False when a
+// write or a seek failed.
+bool WriteWavStream(std::FILE* stream, const WAVEFORMATEX& format,
+                    const std::vector<std::span<const std::uint8_t>>& pieces, const std::vector<WavWriteCue>& cues);
+
+enum class WavSaveStatus { Ok, CannotCreate, WriteFailed };
+
+// Writes to a new file beside the target and renames it over the target only
+// when everything was written and closed; otherwise the target stays as it was
+// and the partial file is removed. A target that exists but may not be
+// written counts as CannotCreate.
+WavSaveStatus SaveWavFile(const std::string& path, const WAVEFORMATEX& format,
+                          const std::vector<std::span<const std::uint8_t>>& pieces,
+                          const std::vector<WavWriteCue>& cues);

@@ -1,0 +1,123 @@
+#include "app/main.h"
+
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "wave/samples.h"
+#include "wave/riff.h"
+#include "wave/wav_reader.h"
+
+#include <QFile>
+#include <cstdio>
+
+void TFormMain::FreeCueArray() {
+    CueArray.clear();
+    CueArray.shrink_to_fit();
+    CueCount = 0;
+}
+
+QString TFormMain::FormatTime(double seconds) const { return QString::fromStdString(FormatTimeText(seconds)); }
+
+void TFormMain::ShowWavInfo(const QString& path, bool takeSampleRate) {
+    WavFileName = path;
+    WavLoaded = true;
+    WavModified = false;
+    FrameSize = (WaveFormat.wBitsPerSample / 8) * WaveFormat.nChannels;
+    SampleCount = FrameSize ? DataSize / FrameSize : 0;
+    if (takeSampleRate) FileSampleRate = static_cast<std::int32_t>(WaveFormat.nSamplesPerSec);
+
+    const QString displayName = path.isEmpty() ? QString("New File") : platform::ExtractFileName(path);
+    const QString caption = QString("%1 - %2").arg(displayName, MainCaption);
+    setWindowTitle(caption);
+    platform::SetApplicationTitle(caption);
+
+    StatusBarPanels[0]->setText(QString("Sample: %1 Hz \u00B7 %2 Bit \u00B7 %3")
+                                    .arg(FileSampleRate)
+                                    .arg(WaveFormat.wBitsPerSample)
+                                    .arg(WaveFormat.nChannels == 1 ? "Mono" : "Stereo"));
+    StatusBarPanels[1]->setText(QString("Cues: %1").arg(CueCount));
+    const double seconds = FileSampleRate > 0 ? double(SampleCount) / FileSampleRate : 0.0;
+    StatusBarPanels[2]->setText("Time: " + FormatTime(seconds));
+}
+
+void TFormMain::ClearWav() {
+    WavFileName.clear();
+    WavLoaded = false;
+    WavModified = false;
+    DataSize = 0;
+    SampleCount = 0;
+    FrameSize = 0;
+    SampleData.reset();
+    WaveFormat = WAVEFORMATEX{};
+    FreeCueArray();
+    setWindowTitle(MainCaption);
+    platform::SetApplicationTitle(AppTitle);
+    for (int i = 0; i < 3; ++i) StatusBarPanels[i]->setText(InitialPanelTexts[i]);
+}
+
+int TFormMain::GetSample(const std::uint8_t* buffer, frame_t frame) const {
+    return GetSampleAt(buffer, frame, FrameSize, WaveFormat.wBitsPerSample);
+}
+
+void TFormMain::PutSample(std::uint8_t* buffer, frame_t frame, int value) const {
+    PutSampleAt(buffer, frame, FrameSize, WaveFormat.wBitsPerSample, value);
+}
+
+frame_t TFormMain::FindZeroCrossing(frame_t start) const {
+    return FindRisingZeroCrossing(SampleData.get(), SampleCount, start, FrameSize, WaveFormat.wBitsPerSample);
+}
+
+namespace {
+void ErrorBox(QWidget* owner, const QString& text) {
+    platform::MessageBox(owner, text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+}
+}  // namespace
+
+int TFormMain::LoadWavFile(const QString& path) {
+    if (CloseWav() == 1) return 1;
+
+    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!stream) {
+        ErrorBox(this, QString("Can't open WAV file '%1'.").arg(path));
+        return 1;
+    }
+    WavReadResult read;
+    {
+        CWaitCursor wait;
+        read = ReadWavStream(stream);
+    }
+    std::fclose(stream);
+
+    switch (read.status) {
+        case WavReadResult::NoRiffChunk: RiffChunkNotFound("RIFF"); return 1;
+        case WavReadResult::NoFmtChunk: RiffChunkNotFound("fmt"); return 1;
+        case WavReadResult::NoDataChunk:
+            WaveFormat = read.format;
+            RiffChunkNotFound("data");
+            return 1;
+        case WavReadResult::OutOfMemory:
+            ErrorBox(this, QString("Not enough memory to load WAV file '%1'.").arg(path));
+            return 1;
+        case WavReadResult::Ok: break;
+    }
+
+    WaveFormat = read.format;
+    SampleData = std::move(read.data);
+    DataSize = read.dataSize;
+    FreeCueArray();
+    if (read.cueCountMismatch) ErrorBox(this, "Number of found Cue points doesn't match size of cue chunk.");
+    CueArray = std::move(read.cues);
+    CueCount = static_cast<std::int32_t>(CueArray.size());
+
+    if (!IsAcceptedPcmFormat(WaveFormat)) {
+        ErrorBox(this,
+                 "This WAV file is not a standard PCM file. Tromvale can only process mono or stereo Windows PCM "
+                 "files with 8 or 16 bits per sample. Please choose another WAV file, or try to open this file in a "
+                 "sound editor and then save it as a Windows PCM file.");
+        ClearWav();
+        SetPlayState(psIdle);
+        return 1;
+    }
+    ShowWavInfo(path, true);
+    SetPlayState(psIdle);
+    return 0;
+}
