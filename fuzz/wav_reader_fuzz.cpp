@@ -51,13 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::memcmp(second.data.get(), first.data.get(), std::size_t(first.dataSize)) == 0, "samples");
     Check(!second.cueCountMismatch, "cue count");
     Check(second.cues.size() == first.cues.size(), "cues");
-    // Only the first cue with an id takes the records written for that id,
-    // and of those the last: every cue's records are written, in cue order.
-    std::unordered_map<std::uint32_t, std::size_t> firstWithId, lastWithId;
-    for (std::size_t i = 0; i < first.cues.size(); ++i) {
-        firstWithId.try_emplace(first.cues[i].Id, i);
-        lastWithId[first.cues[i].Id] = i;
-    }
+    // Only the first cue with an id takes the records of that id, and the
+    // writer writes records only for it, so every read cue survives a save.
+    std::unordered_map<std::uint32_t, std::size_t> firstWithId;
+    for (std::size_t i = 0; i < first.cues.size(); ++i) firstWithId.try_emplace(first.cues[i].Id, i);
     for (std::size_t i = 0; i < first.cues.size(); ++i) {
         const CueRecord& a = first.cues[i];
         const CueRecord& b = second.cues[i];
@@ -66,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(b.Length == 0 && b.Purpose.empty() && b.Label.empty() && b.Note.empty(), "unmatched cue");
             continue;
         }
-        const CueRecord& w = first.cues[lastWithId[a.Id]];
+        const CueRecord& w = a;
         std::string purpose = FourccToString(StringToFourcc(w.Purpose));
         if (purpose.empty()) purpose = "rgn";
         Check(b.Length == w.Length, "length");

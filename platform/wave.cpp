@@ -4,10 +4,13 @@
 #include "platform/wave_alsa.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,14 +20,6 @@
 
 namespace platform {
 namespace {
-
-const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class WakeEvent final : public QEvent {
-public:
-    explicit WakeEvent(std::uintptr_t handle) : QEvent(kWakeEvent), handle(handle) {}
-    const std::uintptr_t handle;
-};
 
 constexpr std::uint32_t kUnitRate = 0x10000;
 
@@ -112,8 +107,12 @@ void WavePort::Progress() {
     const bool due = pos >= wakePos_.load(std::memory_order_acquire) ||
                      clock_.load(std::memory_order_acquire) >= wakeClock_.load(std::memory_order_acquire);
     // One wake-up at a time: the GUI thread clears the flag when it services.
-    if (due && dispatcher_ && !wakePending_.exchange(true, std::memory_order_acq_rel))
-        QCoreApplication::postEvent(dispatcher_, new WakeEvent(handle_));
+    // The eventfd allocates nothing here and orders this thread's writes
+    // before the GUI thread's reads, also for the thread sanitizer.
+    if (due && wakeFd_ >= 0 && !wakePending_.exchange(true, std::memory_order_acq_rel)) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
 }
 
 std::uint64_t WavePort::FramesToNextWake() const {
@@ -149,9 +148,9 @@ namespace {
 class Device final : public WavePort {
 public:
     Device(WaveDirection direction, std::uintptr_t handle, unsigned deviceId, const WAVEFORMATEX& format,
-           QObject* notify, QObject* dispatcher)
+           QObject* notify, int wakeFd)
         : WavePort(direction, handle, deviceId, format), notify_(notify) {
-        SetDispatcher(dispatcher);
+        SetWakeFd(wakeFd);
     }
     ~Device() override { stream_.reset(); }
 
@@ -395,20 +394,26 @@ void Device::UpdateWake() {
 
 // --------------------------------------------------------------- registry
 
-class Dispatcher final : public QObject {
+// Wakes the GUI thread for the backend threads: they write to its eventfd,
+// and the event loop then services the devices that asked.
+class Waker final : public QObject {
 public:
-    using QObject::QObject;
-    ~Dispatcher() override;
+    explicit Waker(QObject* parent);
+    ~Waker() override;
+    int Fd() const { return fd_; }
 
-protected:
-    void customEvent(QEvent* event) override;
+private:
+    void Wake();
+
+    const int fd_;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 struct Registry {
     std::unique_ptr<WaveBackend> backend;  // declared first: outlives the devices' streams
     std::map<std::uintptr_t, std::unique_ptr<Device>> devices;
     std::uintptr_t lastHandle = 0x1000;
-    QPointer<Dispatcher> dispatcher;
+    QPointer<Waker> waker;  // a child of the application
 };
 
 Registry& Reg() {
@@ -416,13 +421,25 @@ Registry& Reg() {
     return registry;
 }
 
-// The application is going away: no backend thread may post to it any more.
-Dispatcher::~Dispatcher() { Reg().devices.clear(); }
+Waker::Waker(QObject* parent) : QObject(parent), fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (fd_ < 0) return;
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { Wake(); });
+}
 
-void Dispatcher::customEvent(QEvent* event) {
-    if (event->type() != kWakeEvent) return;
-    const auto it = Reg().devices.find(static_cast<WakeEvent*>(event)->handle);
-    if (it != Reg().devices.end()) it->second->Service();
+// The application is going away: stop every backend thread before the fd goes.
+Waker::~Waker() {
+    Reg().devices.clear();
+    delete notifier_;
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void Waker::Wake() {
+    std::uint64_t count = 0;
+    while (::read(fd_, &count, sizeof count) > 0) {
+    }
+    for (auto& [handle, device] : Reg().devices)
+        if (device->WakePending()) device->Service();
 }
 
 WaveBackend& Backend() {
@@ -491,10 +508,11 @@ MMRESULT OpenDevice(WaveDirection direction, const char* name, Handle* handle, u
     if (!QCoreApplication::instance()) return MMSYSERR_ERROR;
 
     Registry& r = Reg();
-    if (!r.dispatcher) r.dispatcher = new Dispatcher(QCoreApplication::instance());
+    if (!r.waker) r.waker = new Waker(QCoreApplication::instance());
+    if (r.waker->Fd() < 0) return MMSYSERR_NOMEM;
     const std::uintptr_t value = ++r.lastHandle;  // skipped for good when the open fails
     auto device = std::make_unique<Device>(direction, value, deviceId, *format,
-                                           (flags & CALLBACK_WINDOW) ? callback : nullptr, r.dispatcher.data());
+                                           (flags & CALLBACK_WINDOW) ? callback : nullptr, r.waker->Fd());
     if (const MMRESULT result = device->Open(backend)) return result;
     r.devices.emplace(value, std::move(device));
     *handle = reinterpret_cast<Handle>(value);

@@ -206,6 +206,7 @@ public:
     std::uint64_t Clock() const { return clock_.load(std::memory_order_acquire); }
     // Frames the device can move before the core needs Service again.
     std::uint64_t FramesToNextWake() const;
+    bool WakePending() const { return wakePending_.load(std::memory_order_acquire); }
 
 protected:
     // Core side of the ring (GUI thread).
@@ -219,7 +220,7 @@ protected:
     void DiscardCaptured(); // input: the consumer (GUI) drops what is in the ring
     void SetWake(std::uint64_t ringPos, std::uint64_t clock);
     void ClearWakePending() { wakePending_.store(false, std::memory_order_release); }
-    void SetDispatcher(QObject* dispatcher) { dispatcher_ = dispatcher; }
+    void SetWakeFd(int fd) { wakeFd_ = fd; }
 
 private:
     std::size_t Produce(const std::uint8_t* src, std::size_t bytes);
@@ -229,7 +230,7 @@ private:
     const unsigned deviceId_;
     const WAVEFORMATEX format_;
     const std::uint32_t frameBytes_;
-    QObject* dispatcher_ = nullptr;
+    int wakeFd_ = -1;  // an eventfd the GUI thread watches
     std::unique_ptr<std::uint8_t[]> ring_;
     std::size_t capacity_ = 0;
     std::atomic<std::uint64_t> head_{0};     // bytes ever written

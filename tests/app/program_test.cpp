@@ -231,6 +231,23 @@ TEST_F(ProgramTest, CancelledCloseKeepsTheProgramRunning) {
     EXPECT_EQ(FormMain->LastWavFile, dir.file("first.wav"));
 }
 
+TEST_F(ProgramTest, OpensTheShippedExampleWithItsCuesAndLabels) {
+    const QString example = QStringLiteral(TROMVALE_SOURCE_DIR "/examples/phrase.wav");
+    Start({example});
+    ASSERT_TRUE(FormMain->WavLoaded);
+    EXPECT_EQ(FormMain->windowTitle(), "phrase.wav - Tromvale 2.5");
+    EXPECT_EQ(Panel(0), QString::fromUtf8("Sample: 22050 Hz \u00B7 16 Bit \u00B7 Mono"));
+    EXPECT_EQ(Panel(1), "Cues: 5");
+    ASSERT_EQ(FormMain->CueCount, 5);
+    const char* words[] = {"can", "you", "hear", "me", "now"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(FormMain->CueArray[i].Label, words[i]);
+        EXPECT_EQ(FormMain->CueArray[i].Purpose, "rgn");
+        EXPECT_GT(FormMain->CueArray[i].Length, 0);
+    }
+    EXPECT_TRUE(FormMain->grab().save("main_window_example.png"));
+}
+
 TEST(WaitCursor, RestoresTheDefaultCursorAlsoOnAnException) {
     try {
         CWaitCursor wait;

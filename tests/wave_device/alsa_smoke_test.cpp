@@ -34,6 +34,26 @@ protected:
     Window window;
 };
 
+// "null" carries no direction in its hint, so both lists hold it, once.
+TEST_F(AlsaNull, TheDefaultBackendListsPcmHintsOfBothDirections) {
+    platform::SetWaveBackend(nullptr);
+    auto count = [](unsigned devices, auto caps) {
+        int n = 0;
+        for (unsigned i = 0; i < devices; ++i) n += caps(i) == "null";
+        return n;
+    };
+    EXPECT_EQ(count(waveOutGetNumDevs(), [](unsigned i) {
+                  WAVEOUTCAPS c{};
+                  waveOutGetDevCaps(i, &c, sizeof c);
+                  return std::string(c.szPname);
+              }), 1);
+    EXPECT_EQ(count(waveInGetNumDevs(), [](unsigned i) {
+                  WAVEINCAPS c{};
+                  waveInGetDevCaps(i, &c, sizeof c);
+                  return std::string(c.szPname);
+              }), 1);
+}
+
 TEST_F(AlsaNull, PlaysBuffersInOrderThenResetsAndCloses) {
     EXPECT_EQ(waveOutGetNumDevs(), 1u);
     WAVEOUTCAPS caps{};

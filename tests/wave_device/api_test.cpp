@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <set>
+#include <thread>
 
 using namespace wave_test;
 using platform::WaveDirection;
@@ -221,6 +222,16 @@ TEST_F(WaveApi, HandleValuesAreNeverReused) {
     EXPECT_EQ(waveOutReset(first), MMSYSERR_INVALHANDLE);
     sim = &platform::InstallSimulatedWave();  // not even with a new backend
     EXPECT_FALSE(seen.count(Value(OpenOut())));
+}
+
+TEST_F(WaveApi, CallsFromAnotherThreadAreRefused) {
+    HWAVEOUT h = OpenOut();
+    Buffer a(Ramp16(4));
+    Write(h, a);
+    MMRESULT reset = MMSYSERR_NOERROR;
+    std::thread([&] { reset = waveOutReset(h); }).join();
+    EXPECT_EQ(reset, MMSYSERR_HANDLEBUSY);
+    EXPECT_EQ(a.header.dwFlags, WHDR_PREPARED | WHDR_INQUEUE);
 }
 
 TEST_F(WaveApi, InstallingABackendClosesOpenDevices) {
