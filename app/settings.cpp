@@ -1,10 +1,12 @@
 #include "app/settings.h"
 
+#include "app/main.h"
 #include "platform/dialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFormSettings* FormSettings = nullptr;
@@ -123,4 +125,18 @@ void TFormSettings::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TFormSettings::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFormSettings::FormShow() {
+    if (!FormMain) return;
+    // Outer sizes, halves truncated toward zero; the screen is not considered,
+    // so a main window partly off the screen takes the dialog with it.
+    const QRect main = FormMain->frameGeometry();
+    const QSize own = frameGeometry().size();
+    move(main.x() + (main.width() - own.width()) / 2, main.y() + (main.height() - own.height()) / 2);
 }

@@ -37,7 +37,11 @@ public:
 
     QPushButton* ButtonClose = nullptr;
 
+    // Centres the dialog on the main window; runs each time it is shown.
+    void FormShow();
+
 protected:
+    void showEvent(QShowEvent* event) override;
     // The dialog has no Cancel: Escape does not close it.
     void keyPressEvent(QKeyEvent* event) override;
 };
