@@ -32,7 +32,7 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() { FreeSessionList(); }
 
 void TFormMain::FormCreate() {
     VersionString = "2.5";
@@ -62,7 +62,11 @@ void TFormMain::FormShow() {
     AppTitle = platform::ApplicationTitle();
     for (int i = 0; i < 3; ++i) InitialPanelTexts[i] = StatusBarPanels[i]->text();
 
+    ListAudioDevices();
+    UpdateSpeedControlWindow();
+    UpdateVisualFeedbackWindow();
     SetPlayState(psIdle);
+    ShowSessionSequence();
 
     // Each argument is handled completely, with its boxes, before the next.
     for (const QString& argument : CommandLine) OpenFileByType(argument);
@@ -73,6 +77,11 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::FormCloseQuery(bool& CanClose) {
+    if (PlayState != psIdle) {
+        StopAudio();
+        // The buffers the stop hands back are handled here.
+        platform::ProcessMessages();
+    }
     LastWavFile = WavFileName;
     CanClose = CloseWav() == 0;
     if (!CanClose) return;

@@ -137,12 +137,31 @@ public:
     // Per slot, the cross-faded copy rendered for it, or empty.
     std::vector<std::uint8_t> SlotData[kRingSlots];
     std::int32_t BuffersQueued = 0;
+    // One returned buffer: the slot CurrentBuffer is unprepared and refilled,
+    // replayed or counted off.
+    void BufferDone();
+    // The ring has drained: closes the device, returns to idle, cuts back the
+    // recorded session entry, frees the slot blocks and clears Paused.
+    void CloseDrainedRing();
+    // A random source may pump messages while the pre-fill or a refill
+    // chooses a segment. Completions delivered then are only counted, and
+    // handled in slot order once the slot's header has been written, so no
+    // slot is unprepared or refilled twice.
+    bool RingFilling = false;
+    std::int32_t DeferredCompletions = 0;
+    void ReplayDeferredCompletions();
 
     // --- EVP generation (engine/) ---
     void MakeEvp();
     void QueueRandomSegment();
+    // The refill of slot CurrentBuffer after its buffer came back.
+    void RefillEvpSlot();
+    // The run is still on and the device open: checked after every draw.
+    bool EvpRunGoing() const;
     void CalcMinSegmentLength();
     void CalcMaxSegmentLength();
+    void ConnectFadeMenu();
+    void PopupMenuFadeOnPopup();
     // Renders n frames from frame start, cross-faded with the continuation of
     // the previous piece, into the block of slot CurrentBuffer.
     std::uint8_t* RenderCrossFade(std::int32_t& start, std::int32_t n);
@@ -197,6 +216,12 @@ public:
     void ToggleSessionRecordMode();
     void ShowSessionSequence();
     void StopSequencePlayback();
+    void SelectPreviousSequence();
+    void SelectNextSequence();
+    void QuestionChanged();
+    void AnswerChanged();
+    // Frees every entry and segment and leaves the session without entries.
+    void FreeSessionList();
     QString MakeDateStamp() const;
     static QString StampToDisplay(const QString& stamp);
     static QString StampToFileName(const QString& stamp);

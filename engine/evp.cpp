@@ -1,0 +1,257 @@
+// EVP generation: the start of a run with its pre-fill, the choice of one
+// random segment, and the refill of each returned buffer.
+
+#include "app/main.h"
+#include "engine/feedback.h"
+#include "engine/reclevel.h"
+#include "platform/dialogs.h"
+#include "random/manual_rng.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Start frame of the previous random segment, for the manual-sweep mute.
+frame_t LastSegmentStart = 0;
+
+bool IsOn(const QCheckBox* box) { return box->isEnabled() && box->isChecked(); }
+
+// "Mute when slider not moved" of the manual sweep window.
+bool MuteWhenResting() {
+    if (!FormManualRandom) return false;
+    const auto* mute = FormManualRandom->findChild<QCheckBox*>("CheckBoxMute");
+    return mute && mute->isChecked();
+}
+
+void ShowSymbol(std::uintptr_t index) {
+    if (FormVisualFeedbackWindow) FormVisualFeedbackWindow->ShowSegmentSymbol(int(index));
+}
+
+// Milliseconds of the sound's own rate in frames, at most the whole sound.
+std::int32_t MillisecondsToFrames(int ms, std::int32_t rate, std::int32_t sampleCount) {
+    return std::int32_t(std::min<frame_t>(frame_t(ms) * rate / 1000, sampleCount));
+}
+
+}  // namespace
+
+void TFormMain::CalcMinSegmentLength() {
+    MinSegmentLength = MillisecondsToFrames(CSpinEditSegDuration->Value(), FileSampleRate, SampleCount);
+}
+
+void TFormMain::CalcMaxSegmentLength() {
+    MaxSegmentLength = MillisecondsToFrames(CSpinEditSegDuration2->Value(), FileSampleRate, SampleCount);
+}
+
+bool TFormMain::EvpRunGoing() const { return PlayState == psMakeEvp && WaveOutHandle != nullptr && SampleData; }
+
+void TFormMain::MakeEvp() {
+    if (LogEnabled) {
+        for (;;) {
+            LogFile = std::fopen(QFile::encodeName(LogFileName).constData(), LogTruncate ? "wb" : "ab");
+            if (LogFile) {
+                LogTruncate = false;
+                break;
+            }
+            const int answer =
+                platform::MessageBox(this, QString("Can't open output log file '%1' for writing.").arg(LogFileName),
+                                     "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR);
+            if (answer != platform::IDRETRY) return;
+        }
+    }
+    const auto closeLog = [this] {
+        if (LogFile) std::fclose(LogFile);
+        LogFile = nullptr;
+    };
+
+    if (!OpenPlaybackDevice()) {
+        closeLog();
+        return;
+    }
+    SetPlayState(psMakeEvp);
+
+    if (SessionRecordMode && !BeginSessionSequence()) {
+        waveOutClose(WaveOutHandle);
+        WaveOutHandle = nullptr;
+        SetPlayState(psIdle);
+        closeLog();
+        return;
+    }
+
+    CalcMinSegmentLength();
+    CalcMaxSegmentLength();
+
+    if (RadioGroupRandomPlay->ItemIndex() == 1) {
+        TimerRandomPlay->setInterval(CSpinEditRandomPlayTime->Value() * 1000);
+        TimerRandomPlay->start();
+    }
+
+    if (RandomSource == RndSrcManual && FormManualRandom) FormManualRandom->show();
+    if (RandomSource == RndSrcSoundcard && FormRecLevel) FormRecLevel->show();
+
+    if (IsOn(CheckBoxUseCueList) && CueCount > 0) {
+        BufferCount = 2;
+    } else {
+        int ms = CSpinEditSegDuration->Value();
+        if (IsOn(CheckBoxSegTo)) ms = std::min(ms, CSpinEditSegDuration2->Value());
+        BufferCount = std::clamp(200 / std::max(ms, 1), 2, int(kRingSlots));
+    }
+
+    if (RandomSource == RndSrcHttp && MenuPrefRndSrcRecNew->isChecked()) {
+        RandomIndex = 0;
+        RandomCount = 0;
+    }
+
+    AbortEvp = false;
+    SegmentsQueued = 0;
+    BuffersQueued = 0;
+    DeferredCompletions = 0;
+    PrevSegmentEnd = std::int32_t(NoPrevSegment);
+
+    // Nothing sounds until the ring is full.
+    waveOutPause(WaveOutHandle);
+
+    // A Stop, the timer or the closing window can end the run while a source
+    // pumps messages inside a draw: the pre-fill then stops at once.
+    RingFilling = true;
+    bool ended = false;
+    for (CurrentBuffer = 0; CurrentBuffer < BufferCount; ++CurrentBuffer) {
+        QueueRandomSegment();
+        if (AbortEvp || PlayState != psMakeEvp) {
+            ended = true;
+            break;
+        }
+        if (CurrentBuffer == 0) ShowSymbol(WaveHeaders[0].dwUser);
+    }
+    RingFilling = false;
+    CurrentBuffer = 0;
+
+    if (ended && PlayState == psMakeEvp) StopAudio();
+    if (!ended && BuffersQueued == 0) StopAudio();  // every write failed
+    if (PlayState != psMakeEvp) {
+        // The queued buffers come back through the general branch; with none
+        // queued no completion will come, so the ring is closed here.
+        if (BuffersQueued == 0) CloseDrainedRing();
+        ReplayDeferredCompletions();
+        return;
+    }
+    // Pause pressed during the pre-fill holds.
+    if (!Paused) waveOutRestart(WaveOutHandle);
+    ReplayDeferredCompletions();
+}
+
+void TFormMain::QueueRandomSegment() {
+    if (AbortEvp) return;
+
+    const bool cue = IsOn(CheckBoxUseCueList) && CueCount > 0;
+    const bool to = IsOn(CheckBoxSegTo);
+    const bool overlap = IsOn(CheckBoxOverlap);
+    const bool zc = IsOn(CheckBoxZeroCrossAdjust);
+    const bool xf = IsOn(CheckBoxCrossFade);
+    const frame_t count = SampleCount;
+    std::uint8_t* data = SampleData.get();
+
+    frame_t start = 0;
+    frame_t len = 0;
+    std::int32_t index = 0;
+    std::string label;
+
+    if (cue) {
+        const std::int32_t k = GetRandomNumber(CueCount);
+        if (!EvpRunGoing()) return;
+        const CUEARRAY& c = CueArray[std::size_t(k)];
+        // Cue points come from the file unchecked, as unsigned 32-bit values:
+        // a region that lies past the end is limited to the sound.
+        start = std::min<frame_t>(std::uint32_t(c.Position), count);
+        len = c.Length == 0 ? count - start : std::min<frame_t>(std::uint32_t(c.Length), count - start);
+        index = k;
+        SegmentTotal = CueCount;
+        label = c.Label;
+    } else {
+        frame_t mn = MinSegmentLength;
+        frame_t mx = to ? MaxSegmentLength : mn;
+        if (mn == mx) {
+            len = mn;
+        } else {
+            len = GetRandomNumber(std::int32_t(std::llabs(mx - mn))) + std::min(mn, mx);
+            if (!EvpRunGoing()) return;
+        }
+        const frame_t q = xf ? 3 : 2;
+        mn = std::min(mn, count / q);
+        mx = std::min(mx, count / q);
+        len = std::min(len, count / q);
+        // A sound too short for the minimum (or a rate below 1000 Hz with a
+        // 1 ms minimum) gives 0 frames, and the grid divides by it: the
+        // shortest segment is one frame.
+        mn = std::max<frame_t>(mn, 1);
+        mx = std::max<frame_t>(mx, 1);
+        len = std::max<frame_t>(len, 1);
+        // Room after every start for the piece, and with cross-fade for the
+        // continuation the next piece fades out.
+        const frame_t span = xf ? 2 * std::max(mn, mx) : mn;
+        const frame_t room = std::max<frame_t>(count - span, 0);
+        if (overlap)
+            start = GetRandomNumber(std::int32_t(room + 1));
+        else
+            start = frame_t(GetRandomNumber(std::int32_t(room / mn + 1))) * mn;
+        if (!EvpRunGoing()) return;
+        len = std::min(len, count - start);
+        index = std::int32_t(start / mn);
+        SegmentTotal = std::int32_t(count / mn);
+    }
+
+    if (zc) {
+        start = FindZeroCrossing(start);
+        if (start + len > count) len = count - start;
+        len = FindZeroCrossing(start + len) - start;
+    }
+
+    const bool mute = start == LastSegmentStart && MuteWhenResting() && IsManualSweepRunning();
+    LastSegmentStart = start;
+    const frame_t position = start;
+
+    if (xf) {
+        std::int32_t blockStart = std::int32_t(start);
+        data = RenderCrossFade(blockStart, std::int32_t(len));
+        start = blockStart;
+    }
+
+    WAVEHDR& header = WaveHeaders[CurrentBuffer];
+    header = WAVEHDR{};
+    header.lpData = data ? data + start * FrameSize : nullptr;
+    header.dwBufferLength = mute ? 0 : std::uint32_t(len * FrameSize);
+    header.dwUser = std::uintptr_t(index);
+    waveOutPrepareHeader(WaveOutHandle, &header, sizeof header);
+    // Only a buffer the device took will come back; counting one it refused
+    // would keep the device open for ever.
+    if (waveOutWrite(WaveOutHandle, &header, sizeof header) == MMSYSERR_NOERROR) ++BuffersQueued;
+    ++SegmentsQueued;
+
+    if (SequenceRecording && !AbortEvp && !mute)
+        AppendSessionSegment(std::int32_t(position), std::int32_t(len), SegmentsQueued, label, xf, index);
+}
+
+void TFormMain::RefillEvpSlot() {
+    const std::int32_t queuedBefore = SegmentsQueued;
+    RingFilling = true;
+    QueueRandomSegment();
+    RingFilling = false;
+    // Stopped inside a draw: the slot stays empty. It still counts, as the
+    // last of the ring that was never heard, so that the cut-back of the
+    // session entry keeps the segment now sounding.
+    if (SegmentsQueued == queuedBefore) ++SegmentsQueued;
+    CurrentBuffer = (CurrentBuffer + 1) % BufferCount;
+
+    if (AbortEvp && PlayState == psMakeEvp) StopAudio();
+    if (PlayState == psMakeEvp && BuffersQueued > 0) {
+        ShowSymbol(WaveHeaders[CurrentBuffer].dwUser);
+        return;
+    }
+    if (PlayState == psMakeEvp) StopAudio();  // the device refused every buffer
+    if (BuffersQueued == 0 && WaveOutHandle) CloseDrainedRing();
+}

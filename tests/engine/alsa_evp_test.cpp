@@ -1,0 +1,71 @@
+// A short EVP on ALSA's "null" device, which needs no sound card: the real
+// backend's threads play the ring and its completions drive the refills.
+
+#include "engine_fixture.h"
+
+#include "app/settings.h"
+#include "platform/wave_alsa.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+using namespace engine_test;
+
+namespace {
+
+class AlsaEvpTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
+        WAVEFORMATEX f{};
+        f.wFormatTag = WAVE_FORMAT_PCM;
+        f.nChannels = 1;
+        f.nSamplesPerSec = 8000;
+        f.wBitsPerSample = 16;
+        f.nBlockAlign = 2;
+        f.nAvgBytesPerSec = 16000;
+        if (waveOutOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
+            GTEST_SKIP() << "ALSA cannot open the null device here";
+    }
+    void TearDown() override {
+        testing_support::DestroyForms();
+        platform::SetWaveBackend(nullptr);
+        platform::InstallSimulatedWave();
+    }
+
+    // Runs the event loop until done() or the deadline.
+    static bool RunUntil(const std::function<bool()>& done, int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return done();
+    }
+};
+
+TEST_F(AlsaEvpTest, ShortEvpPlaysRefillsAndStopsCleanly) {
+    StartMono(Ramp(8000));
+    FormSettings->ComboBoxDevicePlayback->clear();
+    FormSettings->ComboBoxDevicePlayback->addItem("null");
+    FormSettings->ComboBoxDevicePlayback->setCurrentIndex(0);
+    SetSpin(FormMain->CSpinEditSegDuration, 40);  // 5 slots of 40 ms
+    FormMain->CheckBoxCrossFade->setChecked(true);
+    SetRandomDrawHook({});
+
+    FormMain->ButtonRndPlay->click();
+    ASSERT_EQ(FormMain->PlayState, psMakeEvp);
+    ASSERT_EQ(FormMain->BufferCount, 5);
+    // Twelve buffers of 40 ms come back within a few seconds.
+    EXPECT_TRUE(RunUntil([] { return FormMain->SegmentsQueued >= 5 + 12; }, 5000));
+    EXPECT_EQ(FormMain->BuffersQueued, 5);
+
+    FormMain->ButtonStop->click();
+    EXPECT_TRUE(RunUntil([] { return FormMain->WaveOutHandle == nullptr; }, 3000));
+    EXPECT_EQ(FormMain->PlayState, psIdle);
+    EXPECT_EQ(FormMain->BuffersQueued, 0);
+    EXPECT_TRUE(FormMain->ButtonRndPlay->isEnabled());
+    EXPECT_TRUE(AllSlotBlocksFreed());
+}
+
+}  // namespace
