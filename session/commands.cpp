@@ -1,3 +1,66 @@
+// The session commands of the main window: record mode, replay, stop,
+// stepping through the entries and editing the displayed entry's texts.
+
 #include "app/main.h"
 
-void TFormMain::ConnectSessionCommands() {}
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+void TFormMain::ConnectSessionCommands() {
+    auto both = [this](QPushButton* button, QAction* item, auto handler) {
+        connect(button, &QPushButton::clicked, this, handler);
+        connect(item, &QAction::triggered, this, handler);
+    };
+    both(ButtonSessionRec, MenuSessionRecord, [this] { ToggleSessionRecordMode(); });
+    both(ButtonSessionPlay, MenuSessionPlay, [this] { PlaySequences(SessionHead, SequenceCount); });
+    both(ButtonSessionPlaySeq, MenuSessionEVP, [this] { PlaySequences(SessionCurrent, 1); });
+    both(ButtonSessionStop, MenuSessionStop, [this] { StopSequencePlayback(); });
+    both(ButtonSessionPrev, MenuSessionPrev, [this] { SelectPreviousSequence(); });
+    both(ButtonSessionNext, MenuSessionNext, [this] { SelectNextSequence(); });
+    // Also fired when the view writes a text; the handlers then find the
+    // stored text and change nothing.
+    connect(EditQuestion, &QLineEdit::textChanged, this, [this] { QuestionChanged(); });
+    connect(EditAnswer, &QLineEdit::textChanged, this, [this] { AnswerChanged(); });
+}
+
+void TFormMain::SelectPreviousSequence() {
+    if (SequenceCount <= 0 || SequenceIndex <= 0 || !SessionCurrent || !SessionCurrent->Prev) return;
+    SessionCurrent = SessionCurrent->Prev;
+    --SequenceIndex;
+    ShowSessionSequence();
+    UpdateSessionControls(0);
+}
+
+void TFormMain::SelectNextSequence() {
+    if (SequenceCount <= 0 || SequenceIndex + 1 >= SequenceCount || !SessionCurrent || !SessionCurrent->Next) return;
+    SessionCurrent = SessionCurrent->Next;
+    ++SequenceIndex;
+    ShowSessionSequence();
+    UpdateSessionControls(0);
+}
+
+void TFormMain::QuestionChanged() {
+    if (SequenceCount == 0 || !SessionCurrent) return;
+    if (EditQuestion->text() == SessionCurrent->Question) return;
+    SessionCurrent->Question = EditQuestion->text();
+    SessionModified = true;
+    ShowSessionSequence();
+    UpdateSessionControls(0);
+}
+
+void TFormMain::AnswerChanged() {
+    if (SequenceCount == 0 || !SessionCurrent) return;
+    if (EditAnswer->text() == SessionCurrent->Answer) return;
+    SessionCurrent->Answer = EditAnswer->text();
+    SessionModified = true;
+    ShowSessionSequence();
+    UpdateSessionControls(0);
+}
+
+void TFormMain::StopSequencePlayback() {
+    if (PlayState != psPlaySequences) return;
+    // The controls follow when the last returned buffer has closed the device.
+    PlayState = psIdle;
+    waveOutReset(WaveOutHandle);
+}
