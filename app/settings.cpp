@@ -37,7 +37,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QWidge
 
 }  // namespace
 
-TFormSettings::TFormSettings(QWidget* owner) : QDialog(owner) {
+TFormSettings::TFormSettings(QWidget* owner) : platform::Form(owner) {
     setObjectName("FormSettings");
     setWindowTitle("Settings");
     // A fixed dialog border without system menu or close box.
@@ -119,13 +119,6 @@ TFormSettings::TFormSettings(QWidget* owner) : QDialog(owner) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TFormSettings::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 void TFormSettings::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -134,9 +127,5 @@ void TFormSettings::showEvent(QShowEvent* event) {
 
 void TFormSettings::FormShow() {
     if (!FormMain) return;
-    // Outer sizes, halves truncated toward zero; the screen is not considered,
-    // so a main window partly off the screen takes the dialog with it.
-    const QRect main = FormMain->frameGeometry();
-    const QSize own = frameGeometry().size();
-    move(main.x() + (main.width() - own.width()) / 2, main.y() + (main.height() - own.height()) / 2);
+    CentreOn(FormMain);
 }

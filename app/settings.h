@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/form.h"
 #include "platform/widgets.h"
 
 #include <QCheckBox>
@@ -10,7 +11,7 @@
 
 // The Settings dialog. Its controls are the settings: the program reads them
 // where it needs them, and the settings file reads and writes them directly.
-class TFormSettings : public QDialog {
+class TFormSettings : public platform::Form {
     Q_OBJECT
 public:
     explicit TFormSettings(QWidget* owner = nullptr);
@@ -42,8 +43,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The dialog has no Cancel: Escape does not close it.
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TFormSettings* FormSettings;

@@ -115,7 +115,7 @@ QChar WingdingsSubstitute(int code) {
     return QChar(kWingdings[code - kFirstCode]);
 }
 
-TFormVisualFeedbackWindow::TFormVisualFeedbackWindow(QWidget* owner) : QDialog(owner) {
+TFormVisualFeedbackWindow::TFormVisualFeedbackWindow(QWidget* owner) : platform::Form(owner) {
     setObjectName("FormVisualFeedbackWindow");
     setWindowTitle("Visual Feedback Window");
     // Sizeable, with minimise and maximise as any ordinary window.
@@ -231,10 +231,3 @@ void TFormVisualFeedbackWindow::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void TFormVisualFeedbackWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

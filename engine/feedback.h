@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/form.h"
 #include "platform/dialogs.h"
 
 #include <QColor>
@@ -13,7 +14,7 @@
 // segment index with its own pair of character (33..255) and colour, so that
 // recurring segments can be seen. Below it a red note says when the symbols
 // cannot tell the segments apart.
-class TFormVisualFeedbackWindow : public QDialog {
+class TFormVisualFeedbackWindow : public platform::Form {
     Q_OBJECT
 public:
     explicit TFormVisualFeedbackWindow(QWidget* owner = nullptr);
@@ -45,8 +46,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // A tool window has no Cancel: Escape does not hide it.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildLayout();

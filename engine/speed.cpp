@@ -8,7 +8,7 @@
 
 TFormSpeedControlWindow* FormSpeedControlWindow = nullptr;
 
-TFormSpeedControlWindow::TFormSpeedControlWindow(QWidget* owner) : QDialog(owner) {
+TFormSpeedControlWindow::TFormSpeedControlWindow(QWidget* owner) : platform::Form(owner) {
     setObjectName("FormSpeedControlWindow");
     setWindowTitle("Speed Control");
     // The small caption of a tool window, with only the close box.
@@ -78,10 +78,3 @@ void TFormSpeedControlWindow::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void TFormSpeedControlWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

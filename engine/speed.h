@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/form.h"
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -7,7 +8,7 @@
 // The speed control tool window: one vertical slider from 200 % (top) to
 // 50 % (bottom) of the sound's own speed. The slider position is the only
 // state; TFormMain reads it whenever it opens a playback device.
-class TFormSpeedControlWindow : public QDialog {
+class TFormSpeedControlWindow : public platform::Form {
     Q_OBJECT
 public:
     explicit TFormSpeedControlWindow(QWidget* owner = nullptr);
@@ -26,8 +27,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // A tool window has no Cancel: Escape does not hide it.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildLayout();

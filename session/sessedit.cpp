@@ -5,7 +5,7 @@
 
 TFormSessionEdit* FormSessionEdit = nullptr;
 
-TFormSessionEdit::TFormSessionEdit(QWidget* owner) : QDialog(owner) {
+TFormSessionEdit::TFormSessionEdit(QWidget* owner) : platform::Form(owner) {
     setObjectName("FormSessionEdit");
     setWindowTitle("EVP Session");
     // A dialog border without system menu or close box.
@@ -17,19 +17,7 @@ TFormSessionEdit::TFormSessionEdit(QWidget* owner) : QDialog(owner) {
 
 void TFormSessionEdit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget()) {
-        // Outer sizes; halves truncated toward zero, not kept on the screen.
-        const QRect main = owner->window()->frameGeometry();
-        const QRect own = frameGeometry();
-        move(main.left() + (main.width() - own.width()) / 2, main.top() + (main.height() - own.height()) / 2);
-    }
+    if (QWidget* owner = parentWidget()) CentreOn(owner->window());
     EditString->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void TFormSessionEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

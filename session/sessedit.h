@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/form.h"
 // The question asked before each EVP recorded into a session.
 
 #include <QDialog>
@@ -6,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-class TFormSessionEdit : public QDialog {
+class TFormSessionEdit : public platform::Form {
     Q_OBJECT
 public:
     explicit TFormSessionEdit(QWidget* owner = nullptr);
@@ -19,8 +20,6 @@ public:
 protected:
     // Centred on the main window each time, focus in the text.
     void showEvent(QShowEvent* event) override;
-    // Escape is not bound to Cancel.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildLayout();  // sessedit_layout.cpp
