@@ -88,7 +88,7 @@ public:
     QString WavFileName;
     bool WavLoaded = false;
     bool WavModified = false;
-    WAVEFORMATEX WaveFormat{};
+    alignas(4) WAVEFORMATEX WaveFormat{};
     std::int32_t FileSampleRate = 0;
     std::int32_t FrameSize = 0;
     std::int32_t DataSize = 0;

@@ -44,7 +44,7 @@ public:
     MessageEvent(MessageId message, std::uintptr_t wParam, std::intptr_t lParam)
         : QEvent(EventType(message)), Message(message), WParam(wParam), LParam(lParam) {}
     static QEvent::Type EventType(MessageId message) {
-        return static_cast<QEvent::Type>(QEvent::User + message);
+        return static_cast<QEvent::Type>(int(QEvent::User) + int(message));
     }
     MessageId Message;
     std::uintptr_t WParam;

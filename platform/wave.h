@@ -228,7 +228,7 @@ private:
     const WaveDirection direction_;
     const std::uintptr_t handle_;
     const unsigned deviceId_;
-    const WAVEFORMATEX format_;
+    alignas(4) const WAVEFORMATEX format_;
     const std::uint32_t frameBytes_;
     int wakeFd_ = -1;  // an eventfd the GUI thread watches
     std::unique_ptr<std::uint8_t[]> ring_;

@@ -18,7 +18,7 @@ struct WavReadResult {
         OutOfMemory,   // the samples cannot be held in memory
     };
     Status status = Ok;
-    WAVEFORMATEX format{};
+    alignas(4) WAVEFORMATEX format{};
     std::unique_ptr<std::uint8_t[]> data;
     std::int32_t dataSize = 0;
     std::vector<CueRecord> cues;

@@ -10,7 +10,9 @@
 using frame_t = std::int64_t;
 
 // The PCM format as a RIFF "fmt " chunk holds it (the Windows WAVEFORMATEX
-// layout: little-endian, packed, 18 bytes).
+// layout: little-endian, packed, 18 bytes). Being packed, the type itself is
+// byte-aligned: declare stored values alignas(4), so that the 32-bit fields
+// are aligned wherever code takes a reference to them.
 #pragma pack(push, 1)
 struct WAVEFORMATEX {
     std::uint16_t wFormatTag;

@@ -174,7 +174,9 @@ TEST_F(MainLayoutTest, SessionFieldsHaveTheirHintsAndStartStates) {
         auto* label = Find<QLabel>(c.name);
         ASSERT_NE(label, nullptr) << c.name;
         EXPECT_EQ(label->text(), c.caption) << c.name;
-        if (c.buddy) EXPECT_EQ(label->buddy(), c.buddy) << c.name;
+        if (c.buddy) {
+            EXPECT_EQ(label->buddy(), c.buddy) << c.name;
+        }
     }
 
     QPlainTextEdit* memo = Find<QPlainTextEdit>("MemoCueLabels");

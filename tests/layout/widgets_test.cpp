@@ -49,7 +49,7 @@ TEST(SpinEdit, ValueSetByCodeIsClampedIntoTheRange) {
 }
 
 TEST(SpinEdit, TextThatIsNoNumberGivesTheMinimum) {
-    for (const QString text : {QString("abc"), QString(""), QString("1x")}) {
+    for (const QString& text : {QString("abc"), QString(""), QString("1x")}) {
         TCSpinEdit edit;
         edit.setRange(100, 1000);
         edit.SetValue(500);
