@@ -116,6 +116,9 @@ public:
     void UpdatePlayEvpControls(std::int32_t mode);
     void UpdateSessionControls(std::int32_t mode);
     bool IsManualSweepRunning() const;
+    // True while a device plays or records from the sound or the session.
+    bool DeviceBusy() const;
+    std::int32_t PlayState = 0;
 
     // --- output device and ring (engine/) ---
     // Opens the playback device chosen in the settings at the current speed;
@@ -185,9 +188,6 @@ public:
 
     // --- recording (engine/) ---
     HWAVEIN WaveInHandle = nullptr;
-    // True while a device plays or records from the sound or the session.
-    bool DeviceBusy() const;
-    std::int32_t PlayState = 0;
 
     // --- sessions (session/) ---
     struct SEGMENT {
