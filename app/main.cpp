@@ -77,7 +77,8 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::FormCloseQuery(bool& CanClose) {
-    if (PlayState != psIdle) {
+    // Also after a Stop whose buffers have not all come back yet.
+    if (DeviceBusy()) {
         StopAudio();
         // The buffers the stop hands back are handled here.
         platform::ProcessMessages();

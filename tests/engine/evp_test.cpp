@@ -396,6 +396,21 @@ TEST_F(EvpTest, ClosingTheMainWindowStopsTheRunAndFreesTheRing) {
     EXPECT_EQ(FormMain->BuffersQueued, 0);
 }
 
+TEST_F(EvpTest, ClosingRightAfterAStopDrainsTheRingBeforeTheSoundIsFreed) {
+    StartMono(Ramp(8000));
+    SetSpin(FormMain->CSpinEditSegDuration, 20);
+    source.defaultResult = 2;
+    FormMain->ButtonRndPlay->click();
+    FormMain->ButtonStop->click();
+    ASSERT_EQ(FormMain->PlayState, psIdle);
+    ASSERT_NE(FormMain->WaveOutHandle, nullptr) << "the returned buffers are still on their way";
+    EXPECT_TRUE(FormMain->close());
+    EXPECT_TRUE(sim->OpenOutputs().empty());
+    EXPECT_EQ(FormMain->WaveOutHandle, nullptr);
+    EXPECT_EQ(FormMain->BuffersQueued, 0);
+    EXPECT_FALSE(FormMain->SampleData);
+}
+
 TEST_F(EvpTest, ScreenshotDuringAnEvp) {
     StartMono(Ramp(8000), 8000, {{1, 100, 50, "a"}});
     FormMain->CheckBoxSegTo->setChecked(true);
