@@ -150,9 +150,15 @@ void TFormMain::OpenFileByType(QString path) {
 
     if (extension == ".wav") {
         // A device may be playing from the sound that loading would free.
-        if (DeviceBusy()) return;
+        if (MenuExtrasLive->isChecked() || DeviceBusy()) return;
         WavFolder = folder;
         OpenWavFile(path);
+    } else if (extension == ".pcm" || extension == ".evp") {
+        if (extension == ".evp" && MenuExtrasLive->isChecked()) return;
+        (extension == ".pcm" ? RandomFileFolder : SessionFolder) = folder;
+        // Random-source and session files cannot be opened yet.
+        platform::MessageBox(this, QString("Tromvale cannot open this kind of file yet: '%1'.").arg(path), "Info",
+                             platform::MB_OK | platform::MB_ICONINFORMATION);
     } else {
         platform::MessageBox(this,
                              "Unknown filetype. Tromvale does accept only the\n"

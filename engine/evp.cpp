@@ -20,6 +20,19 @@ namespace {
 // Start frame of the previous random segment, for the manual-sweep mute.
 frame_t LastSegmentStart = 0;
 
+// Sets the flag for the scope of a segment choice, and clears it again also
+// when the choice throws (the message loop reports the error and goes on).
+class RingFillingScope {
+public:
+    explicit RingFillingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RingFillingScope() { flag_ = false; }
+    RingFillingScope(const RingFillingScope&) = delete;
+    RingFillingScope& operator=(const RingFillingScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
 bool IsOn(const QCheckBox* box) { return box->isEnabled() && box->isChecked(); }
 
 // "Mute when slider not moved" of the manual sweep window.
@@ -118,17 +131,18 @@ void TFormMain::MakeEvp() {
 
     // A Stop, the timer or the closing window can end the run while a source
     // pumps messages inside a draw: the pre-fill then stops at once.
-    RingFilling = true;
     bool ended = false;
-    for (CurrentBuffer = 0; CurrentBuffer < BufferCount; ++CurrentBuffer) {
-        QueueRandomSegment();
-        if (AbortEvp || PlayState != psMakeEvp) {
-            ended = true;
-            break;
+    {
+        const RingFillingScope filling(RingFilling);
+        for (CurrentBuffer = 0; CurrentBuffer < BufferCount; ++CurrentBuffer) {
+            QueueRandomSegment();
+            if (AbortEvp || PlayState != psMakeEvp) {
+                ended = true;
+                break;
+            }
+            if (CurrentBuffer == 0) ShowSymbol(WaveHeaders[0].dwUser);
         }
-        if (CurrentBuffer == 0) ShowSymbol(WaveHeaders[0].dwUser);
     }
-    RingFilling = false;
     CurrentBuffer = 0;
 
     if (ended && PlayState == psMakeEvp) StopAudio();
@@ -238,9 +252,10 @@ void TFormMain::QueueRandomSegment() {
 
 void TFormMain::RefillEvpSlot() {
     const std::int32_t queuedBefore = SegmentsQueued;
-    RingFilling = true;
-    QueueRandomSegment();
-    RingFilling = false;
+    {
+        const RingFillingScope filling(RingFilling);
+        QueueRandomSegment();
+    }
     // Stopped inside a draw: the slot stays empty. It still counts, as the
     // last of the ring that was never heard, so that the cut-back of the
     // session entry keeps the segment now sounding.

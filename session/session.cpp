@@ -1,4 +1,15 @@
 #include "app/main.h"
 
-// Sessions arrive later; until then there is never a session to close.
-int TFormMain::CloseSession() { return 0; }
+// A session never outlives the sound it was recorded with. Session files do
+// not exist yet, so there is nothing to offer to save before it is freed.
+int TFormMain::CloseSession() {
+    if (SequenceCount == 0) return 0;
+    FreeSessionList();
+    SessionFileName.clear();
+    SessionWavName.clear();
+    SessionRecordMode = false;
+    SessionModified = false;
+    ShowSessionSequence();
+    UpdateSessionControls(0);
+    return 0;
+}

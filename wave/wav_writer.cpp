@@ -218,15 +218,16 @@ WavSaveStatus SaveWavFile(const std::string& path, const WAVEFORMATEX& format,
         // Keeps the owner where that is permitted; otherwise the new file is ours.
         [[maybe_unused]] const int kept = ::fchown(fd, old.st_uid, old.st_gid);
     }
-    bool ok = ::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) == 0;
+    // Best effort: some file systems keep fixed modes and refuse the change.
+    [[maybe_unused]] const int moded = ::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode());
     if (exists) DropCachedPages(target);
-    std::FILE* stream = ok ? ::fdopen(fd, "wb") : nullptr;
+    std::FILE* stream = ::fdopen(fd, "wb");
     if (!stream) {
         ::close(fd);
         ::unlink(temp.c_str());
         return WavSaveStatus::WriteFailed;
     }
-    ok = WriteWavStream(stream, format, pieces, cues);
+    bool ok = WriteWavStream(stream, format, pieces, cues);
     ok = ok && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
     ok = (std::fclose(stream) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;

@@ -248,6 +248,46 @@ TEST_F(ProgramTest, OpensTheShippedExampleWithItsCuesAndLabels) {
     EXPECT_TRUE(FormMain->grab().save("main_window_example.png"));
 }
 
+TEST_F(ProgramTest, SessionAndRandomSourceFilesAreNotRefusedAsUnknown) {
+    Start();
+    for (const char* name : {"answers.EVP", "noise.pcm"}) {
+        ui.AnswerBox(platform::IDOK);
+        FormMain->OpenFileByType(dir.file(name));
+        EXPECT_EQ(ui.boxes.back().caption, "Info") << name;
+        EXPECT_EQ(ui.boxes.back().text, "Tromvale cannot open this kind of file yet: '" + dir.file(name) + "'.");
+    }
+    EXPECT_EQ(FormMain->SessionFolder, FormMain->RandomFileFolder);
+    EXPECT_EQ(FormMain->SessionFolder.toStdString(), dir.path().string() + "/");
+}
+
+TEST_F(ProgramTest, ASessionWithEntriesIsClosedWithItsSound) {
+    const QString first = StereoSecond("first.wav");
+    Start({first});
+    FormMain->SessionWavName = first;
+    FormMain->SessionRecordMode = true;
+    auto* entry = new TFormMain::SEQUENCE;
+    entry->Segments = new TFormMain::SEGMENT;
+    FormMain->SessionHead = FormMain->SessionTail = FormMain->SessionCurrent = entry;
+    FormMain->SequenceCount = 1;
+    FormMain->SessionModified = true;
+
+    FormMain->OpenWavFile(StereoSecond("second.wav"));
+    EXPECT_EQ(FormMain->SequenceCount, 0);
+    EXPECT_EQ(FormMain->SessionHead, nullptr);
+    EXPECT_TRUE(FormMain->SessionWavName.isEmpty());
+    EXPECT_FALSE(FormMain->SessionRecordMode);
+    EXPECT_EQ(FormMain->EditSequence->text(), "0/0");
+}
+
+TEST_F(ProgramTest, ASessionWithoutEntriesStaysWhenTheSoundChanges) {
+    Start({StereoSecond("first.wav")});
+    FormMain->SessionRecordMode = true;
+    FormMain->SessionFileName = dir.file("answers.evp");
+    FormMain->OpenWavFile(StereoSecond("second.wav"));
+    EXPECT_TRUE(FormMain->SessionRecordMode);
+    EXPECT_EQ(FormMain->SessionFileName, dir.file("answers.evp"));
+}
+
 TEST(WaitCursor, RestoresTheDefaultCursorAlsoOnAnException) {
     try {
         CWaitCursor wait;

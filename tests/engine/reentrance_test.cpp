@@ -191,3 +191,20 @@ TEST_F(ReentranceTest, WritesTheDeviceRefusesDoNotKeepItOpen) {
 }
 
 }  // namespace
+
+TEST_F(ReentranceTest, ChoiceThatThrowsDoesNotLeaveLaterBuffersDeferred) {
+    source.Results({1, 2, 3});
+    source.During([] { throw std::runtime_error("out of memory"); });
+    FormMain->ButtonRndPlay->click();
+    // The message loop reports an exception from a handler and goes on.
+    ui.AnswerBox(platform::IDOK);
+    PlayHead();
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.back().text, "out of memory");
+    EXPECT_FALSE(FormMain->RingFilling);
+
+    source.defaultResult = 0;
+    FormMain->ButtonStop->click();
+    Deliver();
+    EXPECT_TRUE(Drained());
+}
