@@ -76,6 +76,8 @@ public:
     QString FormatTime(double seconds) const;
     void ShowWavInfo(const QString& path, bool takeSampleRate);
     void ClearWav();
+    // "<file name> - <main caption>" as the caption and the application title.
+    void ShowFileCaption(const QString& displayName);
     int GetSample(const std::uint8_t* buffer, frame_t frame) const;
     void PutSample(std::uint8_t* buffer, frame_t frame, int value) const;
     frame_t FindZeroCrossing(frame_t start) const;
@@ -220,6 +222,8 @@ public:
     void SelectNextSequence();
     void QuestionChanged();
     void AnswerChanged();
+    // Stores an edit's text in the displayed entry when the user changed it.
+    void EntryTextChanged(const QLineEdit* edit, QString SEQUENCE::*field);
     // Frees every entry and segment and leaves the session without entries.
     void FreeSessionList();
     QString MakeDateStamp() const;

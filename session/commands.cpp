@@ -40,19 +40,14 @@ void TFormMain::SelectNextSequence() {
     UpdateSessionControls(0);
 }
 
-void TFormMain::QuestionChanged() {
-    if (SequenceCount == 0 || !SessionCurrent) return;
-    if (EditQuestion->text() == SessionCurrent->Question) return;
-    SessionCurrent->Question = EditQuestion->text();
-    SessionModified = true;
-    ShowSessionSequence();
-    UpdateSessionControls(0);
-}
+void TFormMain::QuestionChanged() { EntryTextChanged(EditQuestion, &SEQUENCE::Question); }
 
-void TFormMain::AnswerChanged() {
+void TFormMain::AnswerChanged() { EntryTextChanged(EditAnswer, &SEQUENCE::Answer); }
+
+void TFormMain::EntryTextChanged(const QLineEdit* edit, QString SEQUENCE::*field) {
     if (SequenceCount == 0 || !SessionCurrent) return;
-    if (EditAnswer->text() == SessionCurrent->Answer) return;
-    SessionCurrent->Answer = EditAnswer->text();
+    if (edit->text() == SessionCurrent->*field) return;
+    SessionCurrent->*field = edit->text();
     SessionModified = true;
     ShowSessionSequence();
     UpdateSessionControls(0);

@@ -85,9 +85,7 @@ int TFormMain::SaveWavAs(bool ask) {
 
     WavFileName = chosen;
     WavModified = false;
-    const QString caption = QString("%1 - %2").arg(platform::ExtractFileName(chosen), MainCaption);
-    setWindowTitle(caption);
-    platform::SetApplicationTitle(caption);
+    ShowFileCaption(platform::ExtractFileName(chosen));
     SetPlayState(psIdle);
     return 0;
 }

@@ -25,10 +25,7 @@ void TFormMain::ShowWavInfo(const QString& path, bool takeSampleRate) {
     SampleCount = FrameSize ? DataSize / FrameSize : 0;
     if (takeSampleRate) FileSampleRate = static_cast<std::int32_t>(WaveFormat.nSamplesPerSec);
 
-    const QString displayName = path.isEmpty() ? QString("New File") : platform::ExtractFileName(path);
-    const QString caption = QString("%1 - %2").arg(displayName, MainCaption);
-    setWindowTitle(caption);
-    platform::SetApplicationTitle(caption);
+    ShowFileCaption(path.isEmpty() ? QString("New File") : platform::ExtractFileName(path));
 
     StatusBarPanels[0]->setText(QString("Sample: %1 Hz \u00B7 %2 Bit \u00B7 %3")
                                     .arg(FileSampleRate)
@@ -37,6 +34,12 @@ void TFormMain::ShowWavInfo(const QString& path, bool takeSampleRate) {
     StatusBarPanels[1]->setText(QString("Cues: %1").arg(CueCount));
     const double seconds = FileSampleRate > 0 ? double(SampleCount) / FileSampleRate : 0.0;
     StatusBarPanels[2]->setText("Time: " + FormatTime(seconds));
+}
+
+void TFormMain::ShowFileCaption(const QString& displayName) {
+    const QString caption = QString("%1 - %2").arg(displayName, MainCaption);
+    setWindowTitle(caption);
+    platform::SetApplicationTitle(caption);
 }
 
 void TFormMain::ClearWav() {
