@@ -1,0 +1,12 @@
+#pragma once
+// One text line of any length from a buffered stream, without its line
+// break. Files made on Windows end their lines with CR LF, so a CR before
+// the LF is removed too.
+
+#include <cstdio>
+#include <string>
+
+// The next line; empty at the end of the file and for an empty line.
+std::string ReadLine(std::FILE* stream);
+// The same, telling the end of the file (false, nothing read) from an empty line.
+bool ReadLine(std::FILE* stream, std::string& line);

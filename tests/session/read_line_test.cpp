@@ -1,0 +1,60 @@
+#include "session/read_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> AllLines(const std::string& bytes, std::vector<bool>* more = nullptr) {
+    std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    std::vector<std::string> lines;
+    std::string line;
+    for (;;) {
+        const bool got = ReadLine(f, line);
+        if (more) more->push_back(got);
+        if (!got) break;
+        lines.push_back(line);
+    }
+    std::fclose(f);
+    return lines;
+}
+
+TEST(ReadLine, SplitsLinesOfEveryEnding) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"last line without break", {"last line without break"}},
+        {"\n", {""}},
+        {"", {}},
+        {"x\r", {"x"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
+}
+
+// Lines longer than one 255-character piece, also with the break on a piece border.
+TEST(ReadLine, JoinsPiecesOfLongLines) {
+    for (std::size_t n : {254u, 255u, 256u, 510u, 10000u}) {
+        const std::string longLine(n, 'q');
+        EXPECT_EQ(AllLines(longLine + "\r\nz\n"), (std::vector<std::string>{longLine, "z"})) << n;
+        EXPECT_EQ(AllLines(longLine + "\nz"), (std::vector<std::string>{longLine, "z"})) << n;
+    }
+}
+
+TEST(ReadLine, EndOfFileAndEmptyLineLookAlikeToThePlainForm) {
+    const std::string bytes = "a\n\n";
+    std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    EXPECT_EQ(ReadLine(f), "a");
+    EXPECT_EQ(ReadLine(f), "");
+    EXPECT_EQ(ReadLine(f), "");
+    std::fclose(f);
+    EXPECT_EQ(ReadLine(nullptr), "");
+}
+
+}  // namespace
