@@ -29,6 +29,7 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     ConnectEngineCommands();
     ConnectSessionCommands();
     ConnectWindowCommands();
+    ConnectHelpCommands();
     FormCreate();
 }
 
@@ -63,6 +64,7 @@ void TFormMain::FormShow() {
     for (int i = 0; i < 3; ++i) InitialPanelTexts[i] = StatusBarPanels[i]->text();
 
     ListAudioDevices();
+    LoadSettings();
     UpdateSpeedControlWindow();
     UpdateVisualFeedbackWindow();
     SetPlayState(psIdle);
@@ -94,6 +96,13 @@ void TFormMain::FormCloseQuery(bool& CanClose) {
 
 void TFormMain::FormClose() {
     SampleData.reset();
+    // A failed save is ignored here; the file on disk stays whole.
+    if (FormSettings && FormSettings->CheckBoxSaveOnExit->isChecked()) {
+        try {
+            SaveSettings();
+        } catch (...) {
+        }
+    }
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {

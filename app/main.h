@@ -4,6 +4,7 @@
 // session/, app/).
 
 #include "app/main_layout.h"
+#include "app/settings_file.h"
 #include "engine/crossfade.h"
 #include "platform/wave.h"
 #include "wave/wave_types.h"
@@ -254,6 +255,17 @@ public:
     // --- main window commands (app/) ---
     void ConnectFileCommands();
     QString EditorPath;
+
+    // --- settings file, help, web page, mixer and cue-label font (app/) ---
+    void LoadSettings();
+    // False, with a message naming the file, when the file could not be
+    // written; the file is then as it was.
+    bool SaveSettings(QString* error = nullptr);
+    void RememberLastWavFile();
+    void ConnectHelpCommands();
+    void MemoCueLabelsMouseDown(Qt::MouseButton button);
+    // Where the settings file lies; an empty path for its usual place.
+    SettingsLocation SettingsFile;
 
 protected:
     bool event(QEvent* e) override;

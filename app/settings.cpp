@@ -52,6 +52,7 @@ TFormSettings::TFormSettings(QWidget* owner) : platform::Form(owner) {
     ButtonSaveNow = new QPushButton("Save now", GroupBox1);
     ButtonSaveNow->setObjectName("ButtonSaveNow");
     ButtonSaveNow->setAutoDefault(false);
+    connect(ButtonSaveNow, &QPushButton::clicked, this, [this] { ButtonSaveNowClick(); });
     CheckBoxAutoOpenLastWavFile = AddCheckBox(GroupBox1, "CheckBoxAutoOpenLastWavFile", "Auto-open last WAV file");
 
     auto* saveRow = new QHBoxLayout();
@@ -128,4 +129,11 @@ void TFormSettings::showEvent(QShowEvent* event) {
 void TFormSettings::FormShow() {
     if (!FormMain) return;
     CentreOn(FormMain);
+}
+
+void TFormSettings::ButtonSaveNowClick() {
+    FormMain->RememberLastWavFile();
+    QString error;
+    if (!FormMain->SaveSettings(&error))
+        platform::MessageBox(this, error, "Error", platform::MB_OK | platform::MB_ICONERROR);
 }

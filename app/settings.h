@@ -40,6 +40,8 @@ public:
 
     // Centres the dialog on the main window; runs each time it is shown.
     void FormShow();
+    // Writes the whole settings file now; a failure is shown with the file's path.
+    void ButtonSaveNowClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,7 @@
 #include "platform/wave_alsa.h"
 
+#include "platform/alsa_devices.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -300,8 +302,8 @@ class AlsaBackend final : public WaveBackend {
 public:
     AlsaBackend() = default;
     AlsaBackend(std::vector<std::string> outputs, std::vector<std::string> inputs) {
-        names_[0] = std::move(outputs);
-        names_[1] = std::move(inputs);
+        names_[0] = pcms_[0] = std::move(outputs);
+        names_[1] = pcms_[1] = std::move(inputs);
         listed_ = true;
     }
 
@@ -331,8 +333,8 @@ private:
 
     std::string Name(WaveDirection direction, unsigned deviceId) {
         List();
-        const auto& names = names_[Index(direction)];
-        return deviceId < names.size() ? names[deviceId] : std::string("default");
+        const auto& pcms = pcms_[Index(direction)];
+        return deviceId < pcms.size() ? pcms[deviceId] : std::string("default");
     }
 
     // Read once, so that device numbers keep their meaning for the whole run.
@@ -341,26 +343,27 @@ private:
         listed_ = true;
         void** hints = nullptr;
         if (snd_device_name_hint(-1, "pcm", &hints) < 0) return;
+        std::vector<PcmHint> found;
         for (void** h = hints; *h; ++h) {
             char* name = snd_device_name_get_hint(*h, "NAME");
+            char* desc = snd_device_name_get_hint(*h, "DESC");
             char* ioid = snd_device_name_get_hint(*h, "IOID");  // null: both directions
-            if (name) {
-                const std::string n(name);
-                for (int i = 0; i < 2; ++i) {
-                    const char* wanted = i == 0 ? "Output" : "Input";
-                    auto& list = names_[i];
-                    if ((!ioid || std::strcmp(ioid, wanted) == 0) && std::find(list.begin(), list.end(), n) == list.end())
-                        list.push_back(n);
-                }
-            }
+            if (name) found.push_back({name, desc ? desc : "", ioid ? ioid : ""});
             std::free(name);
+            std::free(desc);
             std::free(ioid);
         }
         snd_device_name_free_hint(hints);
+        for (int i = 0; i < 2; ++i)
+            for (PcmChoice& choice : ChoosePcmDevices(found, i == 0, SoundServerRunning)) {
+                names_[i].push_back(std::move(choice.shown));
+                pcms_[i].push_back(std::move(choice.pcm));
+            }
     }
 
     bool listed_ = false;
-    std::vector<std::string> names_[2];
+    std::vector<std::string> names_[2];  // as the lists show them
+    std::vector<std::string> pcms_[2];   // what each opens
 };
 
 }  // namespace

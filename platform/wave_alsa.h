@@ -10,8 +10,9 @@
 
 namespace platform {
 
-// Playback and capture devices from ALSA's "pcm" name hints (by their IOID),
-// in hint order, read once on first use; WAVE_MAPPER opens "default".
+// Playback and capture devices chosen from ALSA's "pcm" name hints as
+// platform/alsa_devices.h says, read once on first use; WAVE_MAPPER opens
+// "default".
 std::unique_ptr<WaveBackend> MakeAlsaWaveBackend();
 
 // The same over fixed PCM names, e.g. {"null"}, which needs no sound card.

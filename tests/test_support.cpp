@@ -23,6 +23,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -87,7 +88,15 @@ void ScriptedUi::AnswerFont(std::function<bool(platform::FontDialog&)> answer) {
     fontAnswers_.push_back(std::move(answer));
 }
 
-void CreateProgramForms() { CreateForms(); }
+void CreateProgramForms() {
+    CreateForms();
+    // A file in a folder that does not exist: every test starts from the
+    // defaults, and nothing is written beside the test binary.
+    FormMain->SettingsFile.Path = QString::fromStdString(
+        (std::filesystem::temp_directory_path() / ("tromvale-test-no-settings-" + std::to_string(::getpid())) /
+         "tromvale.ini")
+            .string());
+}
 
 void DestroyForms() {
     // The dialogs are children of the main window and go with it.
@@ -107,6 +116,13 @@ void DestroyForms() {
     FormRecLevel = nullptr;
     FormParallelPort = nullptr;
     FormAutoCut = nullptr;
+}
+
+QString UseSettingsFile(const TempDir& dir, const std::string& content) {
+    const QString path = dir.file("tromvale.ini");
+    if (!content.empty()) WriteBytes(path.toStdString(), content);
+    FormMain->SettingsFile = {path, false};
+    return path;
 }
 
 TempDir::TempDir() {

@@ -50,6 +50,11 @@ private:
 void CreateProgramForms();
 void DestroyForms();
 
+class TempDir;
+// Makes the program keep its settings in dir/tromvale.ini, which holds
+// content (no file for empty content); returns the file's path.
+QString UseSettingsFile(const TempDir& dir, const std::string& content = {});
+
 // A folder of its own for one test, removed afterwards.
 class TempDir {
 public:

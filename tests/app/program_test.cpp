@@ -85,16 +85,16 @@ TEST_F(ProgramTest, UnknownTypeIsRefusedAndTheNextArgumentStillOpens) {
 TEST_F(ProgramTest, ReopensTheLastSoundAfterTheCommandLine) {
     const QString first = StereoSecond("first.wav");
     const QString last = StereoSecond("last.wav");
-    FormSettings->CheckBoxAutoOpenLastWavFile->setChecked(true);
-    FormMain->LastWavFile = last;
+    UseSettingsFile(dir, "[INPUTSOURCE]\r\nAutoOpenLastWavFile=1\r\nLastWavFilePath=" + last.toStdString() + "\r\n");
     Start({first});
     EXPECT_EQ(FormMain->WavFileName, last);
 }
 
 TEST_F(ProgramTest, LastSoundThatNoLongerExistsIsSkippedSilently) {
-    FormSettings->CheckBoxAutoOpenLastWavFile->setChecked(true);
-    FormMain->LastWavFile = dir.file("gone.wav");
+    UseSettingsFile(dir, "[INPUTSOURCE]\r\nAutoOpenLastWavFile=1\r\nLastWavFilePath=" +
+                             dir.file("gone.wav").toStdString() + "\r\n");
     Start();
+    EXPECT_EQ(FormMain->LastWavFile, dir.file("gone.wav"));
     EXPECT_FALSE(FormMain->WavLoaded);
 }
 

@@ -16,7 +16,8 @@ TEST_F(PlaybackTest, PlayWritesOneBufferWithTheWholeSoundAndReturnsToIdle) {
 
     EXPECT_EQ(FormMain->PlayState, psPlayWav);
     EXPECT_EQ(Calls("waveOutWrite"), 1);
-    EXPECT_EQ(sim->log[std::size_t(FindCall("waveOutWrite"))], "waveOutWrite dev=-1 32000");
+    // Without a settings file the first device of the list is chosen.
+    EXPECT_EQ(sim->log[std::size_t(FindCall("waveOutWrite"))], "waveOutWrite dev=0 32000");
     EXPECT_FALSE(FormMain->ButtonPlay->isEnabled());
     EXPECT_TRUE(FormMain->ButtonStop->isEnabled());
     EXPECT_TRUE(FormMain->MenuFilePause->isEnabled());

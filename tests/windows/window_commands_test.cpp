@@ -127,7 +127,8 @@ TEST_F(WindowCommandsTest, EscapeDoesNotHideAToolWindow) {
 
 TEST_F(WindowCommandsTest, ProgramStartShowsTheCheckedWindows) {
     ScriptedUi ui;
-    FormMain->MenuExtrasVisualFeedbackWindow->setChecked(true);
+    TempDir dir;
+    UseSettingsFile(dir, "[VISUALFEEDBACKWINDOW]\r\nVisualFeedbackWindowVisible=1\r\n");
     FormMain->show();
     EXPECT_TRUE(FormVisualFeedbackWindow->isVisible());
     EXPECT_FALSE(FormSpeedControlWindow->isVisible());

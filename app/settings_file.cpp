@@ -1,0 +1,349 @@
+// LoadSettings and SaveSettings over one table: each row names a key and the
+// control or member that holds its value, in the order of the file.
+
+#include "app/settings_file.h"
+
+#include "app/main.h"
+#include "app/settings.h"
+#include "engine/feedback.h"
+#include "engine/speed.h"
+#include "platform/ini_file.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPalette>
+
+#include <algorithm>
+#include <unistd.h>
+
+using platform::IniFile;
+
+namespace {
+
+// Window places and sizes are not held to the screen, but a hand-edited
+// number far outside any screen must not overflow the geometry arithmetic,
+// nor a size make a window too large to draw.
+constexpr int kMaxCoordinate = 100000;
+constexpr int kMaxWindowSize = 10000;
+// A font of a few thousand points cannot be drawn; 0 or less is no size.
+constexpr int kMaxFontPoints = 1000;
+
+std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+SettingsKey SpinEdit(const char* section, const char* key, std::int32_t fallback, TCSpinEdit* edit) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, edit->value()); },
+            [=](const IniFile& f, SettingsLoadState&) { edit->setValue(f.ReadInteger(section, key, fallback)); }};
+}
+
+// A spin edit whose missing key keeps the value it shows.
+SettingsKey SpinEditKept(const char* section, const char* key, TCSpinEdit* edit) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, edit->value()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                edit->setValue(f.ReadInteger(section, key, edit->value()));
+            }};
+}
+
+SettingsKey CheckBox(const char* section, const char* key, bool fallback, QCheckBox* box) {
+    return {section, key, [=](IniFile& f) { f.WriteBool(section, key, box->isChecked()); },
+            [=](const IniFile& f, SettingsLoadState&) { box->setChecked(f.ReadBool(section, key, fallback)); }};
+}
+
+SettingsKey MenuCheck(const char* section, const char* key, bool fallback, QAction* item) {
+    return {section, key, [=](IniFile& f) { f.WriteBool(section, key, item->isChecked()); },
+            [=](const IniFile& f, SettingsLoadState&) { item->setChecked(f.ReadBool(section, key, fallback)); }};
+}
+
+SettingsKey RadioGroup(const char* section, const char* key, std::int32_t fallback, TRadioGroup* group) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, group->ItemIndex()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                group->SetItemIndex(f.ReadInteger(section, key, fallback));
+            }};
+}
+
+// An index outside the list leaves the list without a selection.
+SettingsKey ComboIndex(const char* section, const char* key, std::int32_t fallback, QComboBox* combo) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, combo->currentIndex()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                const std::int32_t index = f.ReadInteger(section, key, fallback);
+                combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+            }};
+}
+
+SettingsKey Slider(const char* section, const char* key, std::int32_t fallback, QSlider* slider) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, slider->value()); },
+            [=](const IniFile& f, SettingsLoadState&) { slider->setValue(f.ReadInteger(section, key, fallback)); }};
+}
+
+SettingsKey IntMember(const char* section, const char* key, std::int32_t fallback, std::int32_t* member) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, *member); },
+            [=](const IniFile& f, SettingsLoadState&) { *member = f.ReadInteger(section, key, fallback); }};
+}
+
+SettingsKey StringMember(const char* section, const char* key, const char* fallback, QString* member) {
+    return {section, key, [=](IniFile& f) { f.WriteString(section, key, Utf8(*member)); },
+            [=](const IniFile& f, SettingsLoadState&) { *member = FromUtf8(f.ReadString(section, key, fallback)); }};
+}
+
+std::int32_t ClampCoordinate(std::int32_t v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
+
+SettingsKey WindowLeft(const char* section, const char* key, std::int32_t fallback, QWidget* window) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, window->x()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                window->move(ClampCoordinate(f.ReadInteger(section, key, fallback)), window->y());
+            }};
+}
+
+SettingsKey WindowTop(const char* section, const char* key, std::int32_t fallback, QWidget* window) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, window->y()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                window->move(window->x(), ClampCoordinate(f.ReadInteger(section, key, fallback)));
+            }};
+}
+
+// The client size; above it the window may hold a menu bar of its own,
+// which the stored height leaves out.
+SettingsKey ClientWidth(const char* section, const char* key, std::int32_t fallback, QWidget* window) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, window->width()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                const std::int32_t w = std::clamp(f.ReadInteger(section, key, fallback), 1, kMaxWindowSize);
+                window->resize(w, window->height());
+            }};
+}
+
+SettingsKey ClientHeight(const char* section, const char* key, std::int32_t fallback, QWidget* window,
+                         std::function<int()> menuHeight) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, window->height() - menuHeight()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                const std::int32_t h = std::clamp(f.ReadInteger(section, key, fallback), 1, kMaxWindowSize);
+                window->resize(window->width(), h + menuHeight());
+            }};
+}
+
+// --- fonts: name, the four style keys, size, colour and character set ---
+
+SettingsKey FontName(const char* section, const char* key, const char* fallback, QWidget* control) {
+    return {section, key, [=](IniFile& f) { f.WriteString(section, key, Utf8(control->font().family())); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                QFont font = control->font();
+                font.setFamily(FromUtf8(f.ReadString(section, key, fallback)));
+                control->setFont(font);
+            }};
+}
+
+SettingsKey FontStyle(const char* section, const char* key, bool (QFont::*get)() const, void (QFont::*set)(bool),
+                      QWidget* control) {
+    return {section, key, [=](IniFile& f) { f.WriteBool(section, key, (control->font().*get)()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                QFont font = control->font();
+                (font.*set)(f.ReadBool(section, key, false));
+                control->setFont(font);
+            }};
+}
+
+int FontPoints(const QWidget* control) {
+    const QFont font = control->font();
+    if (font.pointSize() > 0) return font.pointSize();
+    // A font given in pixels: its size in points on this screen.
+    const int dpi = control->logicalDpiY() > 0 ? control->logicalDpiY() : 96;
+    return (font.pixelSize() * 72 + dpi / 2) / dpi;
+}
+
+SettingsKey FontSize(const char* section, const char* key, std::int32_t fallback, QWidget* control) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, FontPoints(control)); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                QFont font = control->font();
+                font.setPointSize(std::clamp(f.ReadInteger(section, key, fallback), 1, kMaxFontPoints));
+                control->setFont(font);
+            }};
+}
+
+// Colour numbers hold red in the lowest byte, then green, then blue; a
+// negative number names a colour of the desktop's scheme, shown here as the
+// scheme's text colour and written back unchanged.
+constexpr const char* kColorNumber = "tvFontColorNumber";
+
+std::int32_t ColorNumber(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+SettingsKey FontColor(const char* section, const char* key, std::int32_t fallback, QWidget* control) {
+    return {section, key,
+            [=](IniFile& f) {
+                const QVariant stored = control->property(kColorNumber);
+                const QColor shown = control->palette().color(QPalette::Text);
+                const bool scheme = stored.isValid() && stored.toInt() < 0;
+                f.WriteInteger(section, key, scheme ? stored.toInt() : ColorNumber(shown));
+            },
+            [=](const IniFile& f, SettingsLoadState&) {
+                const std::int32_t number = f.ReadInteger(section, key, fallback);
+                control->setProperty(kColorNumber, number);
+                QPalette palette = control->palette();
+                palette.setColor(QPalette::Text, number < 0 ? QApplication::palette().color(QPalette::Text)
+                                                            : QColor(number & 0xFF, (number >> 8) & 0xFF,
+                                                                     (number >> 16) & 0xFF));
+                control->setPalette(palette);
+            }};
+}
+
+// Fonts here carry no character set; the number is kept for the file.
+constexpr const char* kCharsetNumber = "tvFontCharset";
+
+SettingsKey FontCharset(const char* section, const char* key, std::int32_t fallback, QWidget* control) {
+    return {section, key,
+            [=](IniFile& f) {
+                const QVariant stored = control->property(kCharsetNumber);
+                f.WriteInteger(section, key, stored.isValid() ? stored.toInt() : fallback);
+            },
+            [=](const IniFile& f, SettingsLoadState&) {
+                control->setProperty(kCharsetNumber, f.ReadInteger(section, key, fallback));
+            }};
+}
+
+void AddFontKeys(std::vector<SettingsKey>& keys, const char* section, const char* name, const char* bold,
+                 const char* italic, const char* underline, const char* strikeOut, QWidget* control,
+                 const char* fallbackName) {
+    keys.push_back(FontName(section, name, fallbackName, control));
+    keys.push_back(FontStyle(section, bold, &QFont::bold, &QFont::setBold, control));
+    keys.push_back(FontStyle(section, italic, &QFont::italic, &QFont::setItalic, control));
+    keys.push_back(FontStyle(section, underline, &QFont::underline, &QFont::setUnderline, control));
+    keys.push_back(FontStyle(section, strikeOut, &QFont::strikeOut, &QFont::setStrikeOut, control));
+}
+
+}  // namespace
+
+std::vector<SettingsKey> SettingsKeys(TFormMain& form) {
+    std::vector<SettingsKey> keys;
+    auto add = [&](SettingsKey key) { keys.push_back(std::move(key)); };
+
+    const char* s = "SEGMENTS";
+    add(SpinEdit(s, "SegmentDuration", 80, form.CSpinEditSegDuration));
+    add(SpinEdit(s, "SegmentDuration2", 120, form.CSpinEditSegDuration2));
+    add(CheckBox(s, "SegmentTo", false, form.CheckBoxSegTo));
+    add(CheckBox(s, "UseCueList", false, form.CheckBoxUseCueList));
+    add(CheckBox(s, "Overlap", false, form.CheckBoxOverlap));
+    add(CheckBox(s, "ZeroCrossAdjust", true, form.CheckBoxZeroCrossAdjust));
+    add(CheckBox(s, "CrossFade", false, form.CheckBoxCrossFade));
+    // Kept as read: the renderer takes any other shape as linear.
+    add(IntMember(s, "FadingMode", 0, &form.FadeShape));
+
+    // The play time first: its change selects the timed item, which the
+    // stored choice read next then overrides.
+    s = "PLAYEVP";
+    add(SpinEdit(s, "RandomPlayTime", 15, form.CSpinEditRandomPlayTime));
+    add(RadioGroup(s, "RandomPlay", 0, form.RadioGroupRandomPlay));
+
+    s = "EVPSESSION";
+    QWidget* memo = form.MemoCueLabels;
+    AddFontKeys(keys, s, "CueLabelFontName", "CueLabelFontStyleBold", "CueLabelFontStyleItalic",
+                "CueLabelFontStyleUnderline", "CueLabelFontStyleStrikeOut", memo, "Courier New");
+    add(FontSize(s, "CueLabelFontSize", 10, memo));
+    add(FontColor(s, "CueLabelFontColor", 0, memo));
+    add(FontCharset(s, "CueLabelFontCharset", 1, memo));
+    add(StringMember(s, "EditorPath", "", &form.EditorPath));
+
+    s = "PROGRAM";
+    add(CheckBox(s, "SaveOnExit", true, FormSettings->CheckBoxSaveOnExit));
+    add(CheckBox(s, "RestWinPos", true, FormSettings->CheckBoxRestWinPos));
+    // Always written; read only while the position is to be restored.
+    for (SettingsKey key : {WindowLeft(s, "WindowPosLeft", 200, &form), WindowTop(s, "WindowPosTop", 100, &form)}) {
+        auto load = key.Load;
+        key.Load = [load](const IniFile& f, SettingsLoadState& state) {
+            if (FormSettings->CheckBoxRestWinPos->isChecked()) load(f, state);
+        };
+        add(std::move(key));
+    }
+
+    s = "INITIALDIRS";
+    add(CheckBox(s, "UseSeparateFolders", true, FormSettings->CheckBoxUseSeparateFolders));
+    add(StringMember(s, "SourceWavFiles", "", &form.WavFolder));
+    add(StringMember(s, "OutputWavFiles", "", &form.ExportFolder));
+    add(StringMember(s, "SessionFiles", "", &form.SessionFolder));
+    add(StringMember(s, "RandomSourceFiles", "", &form.RandomFileFolder));
+    add(StringMember(s, "OutputRandomNumberFiles", "", &form.RandomNumberFolder));
+
+    s = "RANDOMSOURCE";
+    // Read here, made current only once every random-source key is read.
+    add({s, "RandomSource", [&form, s](IniFile& f) { f.WriteInteger(s, "RandomSource", form.RandomSource); },
+         [s](const IniFile& f, SettingsLoadState& state) { state.RandomSource = f.ReadInteger(s, "RandomSource", 0); }});
+    add(MenuCheck(s, "RandomSourceFileLoop", true, form.MenuPrefRndSrcFileLoop));
+    add(MenuCheck(s, "RandomSourceRecNew", true, form.MenuPrefRndSrcRecNew));
+    add(MenuCheck(s, "RandomSourceConvert", false, form.MenuPrefRndSrcConvert));
+    add(MenuCheck(s, "RandomSourceRecBest", true, form.MenuPrefRndSrcRecBest));
+
+    s = "SPEEDCONTROLWINDOW";
+    add(MenuCheck(s, "SpeedControlWindowVisible", false, form.MenuExtrasSpeedControlWindow));
+    add(WindowLeft(s, "SpeedControlWindowLeftPosition", 0, FormSpeedControlWindow));
+    add(WindowTop(s, "SpeedControlWindowTopPosition", 0, FormSpeedControlWindow));
+    add(Slider(s, "SpeedControlWindowSliderPosition", 50, FormSpeedControlWindow->TrackBarSpeed));
+
+    s = "VISUALFEEDBACKWINDOW";
+    TFormVisualFeedbackWindow* feedback = FormVisualFeedbackWindow;
+    add(MenuCheck(s, "VisualFeedbackWindowVisible", false, form.MenuExtrasVisualFeedbackWindow));
+    add(WindowLeft(s, "VisualFeedbackWindowLeftPosition", 0, feedback));
+    add(WindowTop(s, "VisualFeedbackWindowTopPosition", 0, feedback));
+    add(ClientWidth(s, "VisualFeedbackWindowWidth", 550, feedback));
+    add(ClientHeight(s, "VisualFeedbackWindowHeight", 500, feedback,
+                     [feedback] { return feedback->MainMenu->sizeHint().height(); }));
+    QWidget* symbol = feedback->LabelFeedbackString;
+    AddFontKeys(keys, s, "VisualFeedbackWindowFontName", "VisualFeedbackWindowFontStyleBold",
+                "VisualFeedbackWindowFontStyleItalic", "VisualFeedbackWindowFontStyleUnderline",
+                "VisualFeedbackWindowFontStyleStrikeOut", symbol, "Wingdings");
+    add(FontSize(s, "VisualFeedbackWindowFontSize", 300, symbol));
+    add(FontCharset(s, "VisualFeedbackWindowFontCharset", 1, symbol));
+
+    s = "RECORDING";
+    add(SpinEditKept(s, "RecBufferTimeMilliseconds", FormSettings->EditRecBufferTimeMilliseconds));
+
+    s = "DEVICES";
+    add(ComboIndex(s, "DevicePlayback", 0, FormSettings->ComboBoxDevicePlayback));
+    add(ComboIndex(s, "DeviceRecord", 0, FormSettings->ComboBoxDeviceRecord));
+    add(ComboIndex(s, "DeviceRandomSource", 0, FormSettings->ComboBoxDeviceRandomSource));
+    add(ComboIndex(s, "DeviceLiveAudioSource", 0, FormSettings->ComboBoxDeviceLiveAudioSource));
+
+    s = "INPUTSOURCE";
+    add(CheckBox(s, "AutoOpenLastWavFile", true, FormSettings->CheckBoxAutoOpenLastWavFile));
+    add(StringMember(s, "LastWavFilePath", "", &form.LastWavFile));
+    return keys;
+}
+
+SettingsLocation SettingsFileLocation(const QString& programFolder, bool programFolderWritable,
+                                      const QString& xdgConfigHome, const QString& home) {
+    if (programFolderWritable) return {QDir(programFolder).filePath("tromvale.ini"), false};
+    const QString config = QDir::isAbsolutePath(xdgConfigHome) ? xdgConfigHome : QDir(home).filePath(".config");
+    return {QDir(config).filePath("tromvale/tromvale.ini"), true};
+}
+
+SettingsLocation DefaultSettingsLocation() {
+    const QString folder = QCoreApplication::applicationDirPath();
+    const bool writable = ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    return SettingsFileLocation(folder, writable, qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+}
+
+namespace {
+
+SettingsLocation Location(const SettingsLocation& chosen) {
+    return chosen.Path.isEmpty() ? DefaultSettingsLocation() : chosen;
+}
+
+}  // namespace
+
+void TFormMain::LoadSettings() {
+    const IniFile ini(QFile::encodeName(Location(SettingsFile).Path).toStdString());
+    SettingsLoadState state;
+    for (const SettingsKey& key : SettingsKeys(*this)) key.Load(ini, state);
+}
+
+bool TFormMain::SaveSettings(QString* error) {
+    const SettingsLocation where = Location(SettingsFile);
+    if (where.MakeFolder) QDir().mkpath(QFileInfo(where.Path).absolutePath());
+    IniFile ini(QFile::encodeName(where.Path).toStdString());
+    for (const SettingsKey& key : SettingsKeys(*this)) key.Save(ini);
+    std::string message;
+    if (ini.UpdateFile(&message)) return true;
+    if (error) *error = QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
+    return false;
+}
+
+void TFormMain::RememberLastWavFile() { LastWavFile = WavFileName; }

@@ -1,0 +1,94 @@
+#pragma once
+// A settings file in the private-profile text format: "[SECTION]" lines and
+// "Key=Value" lines below them. Section and key names match without regard
+// to letter case; a written key replaces its value where it stands, a new key
+// goes to the end of its section and a new section to the end of the file;
+// deleting a key removes its line. Lines the program does not know stay as
+// they are. Lines are written with CR LF; CR LF and LF are read.
+//
+// The file is read once when the object is made, every read and write works
+// on that copy, and UpdateFile replaces the file with the result in one
+// atomic step: a crash or a full disk leaves either the old file or the
+// whole new one, never a part.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+public:
+    // Reads the file; a missing file counts as an empty one.
+    explicit IniFile(std::string path);
+    // A file with this content, not yet on disk (for tests and the fuzzer).
+    static IniFile FromText(std::string path, std::string_view text);
+
+    const std::string& Path() const { return path_; }
+
+    // At most this many bytes of a value are read, as the profile reader does.
+    static constexpr std::size_t kMaxValueBytes = 2047;
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+
+    // The value without the blanks around it; fallback when the key is missing.
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
+    // Decimal with an optional sign, or hexadecimal after "0x", "0X" or "$";
+    // anything else, or a number beyond 32 bits, gives the fallback.
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
+    // As an integer with the fallback as 1 or 0; any non-zero value is true.
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+    // A finite real number with '.' as its decimal point; anything else gives
+    // the fallback.
+    double ReadFloat(std::string_view section, std::string_view key, double fallback) const;
+
+    // A value is written up to its first line break, so that it cannot add
+    // lines of its own to the file.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+    // General format, up to 15 significant digits, '.' as decimal point.
+    void WriteFloat(std::string_view section, std::string_view key, double value);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+    // The file's content as UpdateFile would write it.
+    std::string Text() const;
+    // Writes Text() to a new file beside the target and renames it over the
+    // target. False, with a message naming the file, when that failed; the
+    // file on disk is then unchanged.
+    bool UpdateFile(std::string* error = nullptr) const;
+
+private:
+    IniFile() = default;
+    void Parse(std::string_view text);
+
+    struct Line {
+        std::string text;  // without its line break
+        std::string eol;   // "\r\n", "\n" or "" for a last line without one
+    };
+    // Where a section's header is, and the line after its last non-blank line.
+    struct SectionSpan {
+        std::size_t header = 0;
+        std::size_t end = 0;
+        bool found = false;
+    };
+    SectionSpan FindSection(std::string_view section) const;
+    // The index of the key's line inside the span, or npos.
+    std::size_t FindKey(const SectionSpan& span, std::string_view key) const;
+    const std::string* FindValue(std::string_view section, std::string_view key) const;
+
+    std::string path_;
+    std::vector<Line> lines_;
+    // A file that exists but could not be read is never replaced: its
+    // content would be lost.
+    std::string readError_;
+};
+
+// The conversions of the value types, exposed for tests.
+bool ParseProfileInteger(std::string_view text, std::int32_t& value);
+bool ParseProfileFloat(std::string_view text, double& value);
+std::string FormatProfileFloat(double value);
+
+}  // namespace platform

@@ -1,0 +1,290 @@
+// The settings file format: reading values as the profile reader does,
+// writing in place, and replacing the file in one step.
+
+#include "platform/ini_file.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::IniFile;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+IniFile Text(const std::string& text) { return IniFile::FromText("/nonexistent/tromvale.ini", text); }
+
+struct IntCase {
+    const char* value;
+    std::int32_t expected;  // with the fallback 77
+};
+
+TEST(IniFileRead, IntegersAsTheProfileReaderTakesThem) {
+    const IntCase cases[] = {
+        {"80", 80},          {"-5", -5},          {"+7", 7},           {"0x40", 64},        {"0X4f", 79},
+        {"$40", 64},         {"-$10", -16},       {"$FFFFFFFF", -1},   {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},               {"2147483648", 77},  {"$100000000", 77},  {"0x", 77},
+        {"$", 77},           {"yes", 77},         {"12abc", 77},       {"1.5", 77},         {"", 77},
+        {"- 5", 77},         {"  42  ", 42},      {"0x1G", 77},        {"--1", 77},
+    };
+    for (const IntCase& c : cases) {
+        const IniFile ini = Text(std::string("[S]\r\nKey=") + c.value + "\r\n");
+        EXPECT_EQ(ini.ReadInteger("S", "Key", 77), c.expected) << '"' << c.value << '"';
+    }
+    EXPECT_EQ(Text("[S]\r\n").ReadInteger("S", "Key", 77), 77);
+}
+
+TEST(IniFileRead, BooleansAreIntegersAndAnyNonZeroIsTrue) {
+    const struct {
+        const char* value;
+        bool fallback;
+        bool expected;
+    } cases[] = {
+        {"1", false, true}, {"0", true, false}, {"2", false, true}, {"-1", false, true}, {"0x10", false, true},
+        {"yes", true, true}, {"yes", false, false}, {"true", false, false}, {"", true, true},
+    };
+    for (const auto& c : cases) {
+        const IniFile ini = Text(std::string("[S]\nB=") + c.value + "\n");
+        EXPECT_EQ(ini.ReadBool("S", "B", c.fallback), c.expected) << c.value << " fallback " << c.fallback;
+    }
+}
+
+TEST(IniFileRead, FloatsWithAPointOnlyAndFinite) {
+    const struct {
+        const char* value;
+        double expected;  // with the fallback 3.8
+    } cases[] = {
+        {"3.9", 3.9}, {"0.5", 0.5}, {"-2.25", -2.25}, {"+1.5", 1.5}, {"1e3", 1000}, {"1E-2", 0.01},
+        {"4", 4},     {"3,9", 3.8}, {"", 3.8},        {"nan", 3.8},  {"inf", 3.8},  {"-inf", 3.8},
+        {"1e999", 3.8}, {"3.9x", 3.8}, {"+-1", 3.8},  {"0x10", 3.8},
+    };
+    for (const auto& c : cases) {
+        const IniFile ini = Text(std::string("[S]\r\nF=") + c.value + "\r\n");
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "F", 3.8), c.expected) << '"' << c.value << '"';
+    }
+}
+
+TEST(IniFileRead, NamesIgnoreCaseAndLineEndsAndBlanks) {
+    const IniFile ini = Text(
+        "Stray=before any section\n"
+        "; a comment\r\n"
+        "[segments]\n"
+        "  segmentDURATION = 0x40 \n"
+        "Path= /tmp/a b.wav \r\n"
+        "no equals sign here\n"
+        "Empty=\n"
+        "[ Other ]\r\n"
+        "SegmentDuration=9\n"
+        "[SEGMENTS]\n"
+        "SegmentDuration=1\n"
+        "Later=only in the second block\n"
+        "[LAST]\r\n"
+        "Final=no line break");
+    EXPECT_EQ(ini.ReadInteger("SEGMENTS", "SegmentDuration", 0), 64);
+    EXPECT_EQ(ini.ReadString("Segments", "PATH", "-"), "/tmp/a b.wav");
+    EXPECT_TRUE(ini.ValueExists("SEGMENTS", "Empty"));
+    EXPECT_EQ(ini.ReadString("SEGMENTS", "Empty", "-"), "");
+    EXPECT_EQ(ini.ReadInteger("other", "segmentduration", 0), 9);
+    // Only the first block of a section name counts.
+    EXPECT_FALSE(ini.ValueExists("SEGMENTS", "Later"));
+    EXPECT_FALSE(ini.ValueExists("SEGMENTS", "Stray"));
+    EXPECT_FALSE(ini.ValueExists("SEGMENTS", "no equals sign here"));
+    EXPECT_EQ(ini.ReadString("last", "final", "-"), "no line break");
+    EXPECT_TRUE(ini.SectionExists("last"));
+    EXPECT_FALSE(ini.SectionExists("SEGMENT"));
+    EXPECT_EQ(ini.ReadString("NONE", "Key", "fallback"), "fallback");
+}
+
+TEST(IniFileRead, AVeryLongValueIsCutWhereTheProfileReaderCutsIt) {
+    const std::string longValue(5000, 'x');
+    EXPECT_EQ(Text("[S]\nV=" + longValue + "\n").ReadString("S", "V", ""), std::string(IniFile::kMaxValueBytes, 'x'));
+    // Not in the middle of a character: "é" is two bytes.
+    std::string accents = std::string(IniFile::kMaxValueBytes - 1, 'a') + "\xC3\xA9" + "tail";
+    EXPECT_EQ(Text("[S]\nV=" + accents + "\n").ReadString("S", "V", ""),
+              std::string(IniFile::kMaxValueBytes - 1, 'a'));
+    EXPECT_EQ(Text("[S]\nV=" + std::string(3000, '7') + "\n").ReadInteger("S", "V", 5), 5);
+}
+
+TEST(IniFileWrite, FromScratchSectionsAndKeysFollowTheWrites) {
+    IniFile ini = Text("");
+    ini.WriteInteger("SEGMENTS", "SegmentDuration", 80);
+    ini.WriteBool("SEGMENTS", "SegmentTo", false);
+    ini.WriteString("EVPSESSION", "EditorPath", "/usr/bin/audacity");
+    ini.WriteBool("SEGMENTS", "ZeroCrossAdjust", true);
+    ini.WriteFloat("RANDOMSOURCE", "FractalGrowthConstant", 3.8);
+    ini.WriteInteger("segments", "SEGMENTDURATION", -120);
+    EXPECT_EQ(ini.Text(),
+              "[SEGMENTS]\r\n"
+              "SegmentDuration=-120\r\n"
+              "SegmentTo=0\r\n"
+              "ZeroCrossAdjust=1\r\n"
+              "\r\n"
+              "[EVPSESSION]\r\n"
+              "EditorPath=/usr/bin/audacity\r\n"
+              "\r\n"
+              "[RANDOMSOURCE]\r\n"
+              "FractalGrowthConstant=3.8\r\n");
+}
+
+TEST(IniFileWrite, AHandWrittenFileChangesOnlyWhereItWasWritten) {
+    const std::string original =
+        "; my settings\n"
+        "[segments]\n"
+        "segmentduration = 80\n"
+        "Unknown=kept\n"
+        "\n"
+        "[PLAYEVP]\r\n"
+        "RandomPlay=1";
+    IniFile ini = Text(original);
+    // Unchanged values leave their lines exactly as they were.
+    ini.WriteInteger("SEGMENTS", "SegmentDuration", 80);
+    ini.WriteInteger("PLAYEVP", "RandomPlay", 1);
+    EXPECT_EQ(ini.Text(), original);
+
+    ini.WriteInteger("SEGMENTS", "SegmentDuration", 85);
+    ini.WriteBool("SEGMENTS", "Overlap", true);
+    ini.WriteInteger("PLAYEVP", "RandomPlayTime", 15);
+    ini.WriteString("DEVICES", "DevicePlayback", "0");
+    EXPECT_EQ(ini.Text(),
+              "; my settings\n"
+              "[segments]\n"
+              "segmentduration=85\n"
+              "Unknown=kept\n"
+              "Overlap=1\r\n"
+              "\n"
+              "[PLAYEVP]\r\n"
+              "RandomPlay=1\r\n"
+              "RandomPlayTime=15\r\n"
+              "\r\n"
+              "[DEVICES]\r\n"
+              "DevicePlayback=0\r\n");
+}
+
+TEST(IniFileWrite, DeletingAKeyRemovesItsLineOnly) {
+    IniFile ini = Text("[R]\r\nRandomSourceHttp1=a\r\nRandomSourceHttp2=\r\nRandomSourceHttp4=d\r\n");
+    ini.DeleteKey("R", "randomsourcehttp2");
+    ini.DeleteKey("R", "RandomSourceHttp3");
+    ini.DeleteKey("NONE", "RandomSourceHttp1");
+    EXPECT_EQ(ini.Text(), "[R]\r\nRandomSourceHttp1=a\r\nRandomSourceHttp4=d\r\n");
+    EXPECT_FALSE(ini.ValueExists("R", "RandomSourceHttp2"));
+}
+
+TEST(IniFileWrite, AValueCannotAddLinesOfItsOwn) {
+    IniFile ini = Text("");
+    ini.WriteString("S", "Path", "/tmp/a\r\n[PROGRAM]\r\nSaveOnExit=0");
+    EXPECT_EQ(ini.Text(), "[S]\r\nPath=/tmp/a\r\n");
+    EXPECT_FALSE(ini.SectionExists("PROGRAM"));
+}
+
+TEST(IniFileWrite, FloatsInGeneralFormatWithFifteenDigits) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {3.8, "3.8"}, {0.5, "0.5"}, {-2.25, "-2.25"}, {1.0 / 3, "0.333333333333333"}, {4, "4"},
+        {3.999999999999999, "4"}, {1e20, "1e+20"}, {1e-7, "1e-07"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::FormatProfileFloat(c.value), c.text) << c.value;
+        double back = 0;
+        ASSERT_TRUE(platform::ParseProfileFloat(c.text, back)) << c.text;
+        EXPECT_NEAR(back, c.value, std::abs(c.value) * 1e-14) << c.text;
+    }
+}
+
+TEST(IniFileDisk, UpdateWritesTheWholeFileAndReadsItBack) {
+    TempDir dir;
+    const std::string path = dir.file("tromvale.ini").toStdString();
+    {
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("SEGMENTS", "SegmentDuration", 80), 80);  // no file yet
+        ini.WriteInteger("SEGMENTS", "SegmentDuration", 90);
+        ini.WriteString("INPUTSOURCE", "LastWavFilePath", "/home/me/voices \xC3\xA9.wav");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(ReadBytes(path),
+              "[SEGMENTS]\r\nSegmentDuration=90\r\n\r\n[INPUTSOURCE]\r\nLastWavFilePath=/home/me/voices \xC3\xA9.wav\r\n");
+    const IniFile again(path);
+    EXPECT_EQ(again.ReadInteger("segments", "segmentduration", 0), 90);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file is left";
+}
+
+TEST(IniFileDisk, AFailedUpdateNamesTheFileAndLeavesNothingBehind) {
+    TempDir dir;
+    const std::string missing = (dir.path() / "no such folder" / "tromvale.ini").string();
+    IniFile ini(missing);
+    ini.WriteInteger("S", "K", 1);
+    std::string error;
+    EXPECT_FALSE(ini.UpdateFile(&error));
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+
+    // A folder where the file should be is refused, not replaced.
+    std::filesystem::create_directory(dir.path() / "tromvale.ini");
+    IniFile onFolder(dir.file("tromvale.ini").toStdString());
+    onFolder.WriteInteger("S", "K", 1);
+    EXPECT_FALSE(onFolder.UpdateFile(&error));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "tromvale.ini"));
+}
+
+// Runs a save in a child process whose files may not grow beyond a few
+// bytes: the write stops in the middle, as a full disk or a kill would stop it.
+int SaveInLimitedChild(const std::string& path, bool killedByTheLimit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!killedByTheLimit) std::signal(SIGXFSZ, SIG_IGN);
+        IniFile ini(path);
+        ini.WriteString("SEGMENTS", "SegmentDuration", std::string(400, '9'));
+        const rlimit limit{40, 40};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool ok = ini.UpdateFile(&error);
+        ::_exit(ok ? 0 : error.find(path) != std::string::npos ? 3 : 4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(IniFileDisk, ASaveStoppedInTheMiddleLeavesTheOldFileWhole) {
+    TempDir dir;
+    const std::string path = dir.file("tromvale.ini").toStdString();
+    const std::string old = "[SEGMENTS]\r\nSegmentDuration=80\r\nCustom=mine\r\n";
+    WriteBytes(path, old);
+
+    const int killed = SaveInLimitedChild(path, true);
+    ASSERT_TRUE(WIFSIGNALED(killed));
+    EXPECT_EQ(WTERMSIG(killed), SIGXFSZ);
+    EXPECT_EQ(ReadBytes(path), old);
+
+    const int refused = SaveInLimitedChild(path, false);
+    ASSERT_TRUE(WIFEXITED(refused));
+    EXPECT_EQ(WEXITSTATUS(refused), 3) << "the failure is reported with the file's path";
+    EXPECT_EQ(ReadBytes(path), old);
+    // The killed child may leave its hidden temporary file; the refused one
+    // removes its own. Neither is ever read as the settings file.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_TRUE(entry.path().filename() == "tromvale.ini" || entry.path().filename().string().starts_with("."));
+}
+
+TEST(IniFileDisk, ALinkedFileIsReplacedAndTheLinkStays) {
+    TempDir dir;
+    const auto real = dir.path() / "real.ini";
+    const auto link = dir.path() / "tromvale.ini";
+    WriteBytes(real, "[S]\r\nK=1\r\n");
+    std::filesystem::create_symlink(real, link);
+    IniFile ini(link.string());
+    ini.WriteInteger("S", "K", 2);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real), "[S]\r\nK=2\r\n");
+}
+
+}  // namespace

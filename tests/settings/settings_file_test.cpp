@@ -1,0 +1,413 @@
+// The settings file as the program reads and writes it: every key in its
+// order, hand-written files, bad values, the Settings dialog's "Save now",
+// saving at the end of the program and where the file lies.
+
+#include "app/main.h"
+#include "app/settings.h"
+#include "app/settings_file.h"
+#include "engine/feedback.h"
+#include "engine/speed.h"
+#include "platform/ini_file.h"
+#include "platform/wave_sim.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <functional>
+#include <set>
+#include <sstream>
+
+using namespace testing_support;
+
+namespace {
+
+struct Section {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> keys;
+};
+
+// A file as the program writes it: CR LF, a blank line between sections.
+std::string FileText(const std::vector<Section>& sections) {
+    std::string text;
+    for (const Section& s : sections) {
+        if (!text.empty()) text += "\r\n";
+        text += std::string("[") + s.name + "]\r\n";
+        for (const auto& [key, value] : s.keys) text += std::string(key) + "=" + value + "\r\n";
+    }
+    return text;
+}
+
+// The same content as a user might write it: LF only, names in other letter
+// cases, the sections in reverse order.
+std::string HandWritten(const std::vector<Section>& sections) {
+    std::string text;
+    for (auto s = sections.rbegin(); s != sections.rend(); ++s) {
+        text += "[" + QString(s->name).toLower().toStdString() + "]\n";
+        for (const auto& [key, value] : s->keys) text += QString(key).toUpper().toStdString() + " = " + value + "\n";
+        text += "\n";
+    }
+    return text;
+}
+
+// Every key with the value a first start gives it (two playback and three
+// recording devices listed).
+std::vector<Section> Defaults() {
+    return {
+        {"SEGMENTS",
+         {{"SegmentDuration", "80"}, {"SegmentDuration2", "120"}, {"SegmentTo", "0"}, {"UseCueList", "0"},
+          {"Overlap", "0"}, {"ZeroCrossAdjust", "1"}, {"CrossFade", "0"}, {"FadingMode", "0"}}},
+        {"PLAYEVP", {{"RandomPlayTime", "15"}, {"RandomPlay", "0"}}},
+        {"EVPSESSION",
+         {{"CueLabelFontName", "Courier New"}, {"CueLabelFontStyleBold", "0"}, {"CueLabelFontStyleItalic", "0"},
+          {"CueLabelFontStyleUnderline", "0"}, {"CueLabelFontStyleStrikeOut", "0"}, {"CueLabelFontSize", "10"},
+          {"CueLabelFontColor", "0"}, {"CueLabelFontCharset", "1"}, {"EditorPath", ""}}},
+        {"PROGRAM", {{"SaveOnExit", "1"}, {"RestWinPos", "1"}, {"WindowPosLeft", "200"}, {"WindowPosTop", "100"}}},
+        {"INITIALDIRS",
+         {{"UseSeparateFolders", "1"}, {"SourceWavFiles", ""}, {"OutputWavFiles", ""}, {"SessionFiles", ""},
+          {"RandomSourceFiles", ""}, {"OutputRandomNumberFiles", ""}}},
+        {"RANDOMSOURCE",
+         {{"RandomSource", "0"}, {"RandomSourceFileLoop", "1"}, {"RandomSourceRecNew", "1"},
+          {"RandomSourceConvert", "0"}, {"RandomSourceRecBest", "1"}}},
+        {"SPEEDCONTROLWINDOW",
+         {{"SpeedControlWindowVisible", "0"}, {"SpeedControlWindowLeftPosition", "0"},
+          {"SpeedControlWindowTopPosition", "0"}, {"SpeedControlWindowSliderPosition", "50"}}},
+        {"VISUALFEEDBACKWINDOW",
+         {{"VisualFeedbackWindowVisible", "0"}, {"VisualFeedbackWindowLeftPosition", "0"},
+          {"VisualFeedbackWindowTopPosition", "0"}, {"VisualFeedbackWindowWidth", "550"},
+          {"VisualFeedbackWindowHeight", "500"}, {"VisualFeedbackWindowFontName", "Wingdings"},
+          {"VisualFeedbackWindowFontStyleBold", "0"}, {"VisualFeedbackWindowFontStyleItalic", "0"},
+          {"VisualFeedbackWindowFontStyleUnderline", "0"}, {"VisualFeedbackWindowFontStyleStrikeOut", "0"},
+          {"VisualFeedbackWindowFontSize", "300"}, {"VisualFeedbackWindowFontCharset", "1"}}},
+        {"RECORDING", {{"RecBufferTimeMilliseconds", "100"}}},
+        {"DEVICES",
+         {{"DevicePlayback", "0"}, {"DeviceRecord", "0"}, {"DeviceRandomSource", "0"},
+          {"DeviceLiveAudioSource", "0"}}},
+        {"INPUTSOURCE", {{"AutoOpenLastWavFile", "1"}, {"LastWavFilePath", ""}}},
+    };
+}
+
+// Every key with a value other than its default.
+std::vector<Section> Changed() {
+    return {
+        {"SEGMENTS",
+         {{"SegmentDuration", "250"}, {"SegmentDuration2", "3000"}, {"SegmentTo", "1"}, {"UseCueList", "1"},
+          {"Overlap", "1"}, {"ZeroCrossAdjust", "0"}, {"CrossFade", "1"}, {"FadingMode", "7"}}},
+        // The play time's change selects the timed item; the stored choice wins.
+        {"PLAYEVP", {{"RandomPlayTime", "30"}, {"RandomPlay", "0"}}},
+        {"EVPSESSION",
+         {{"CueLabelFontName", "DejaVu Sans Mono"}, {"CueLabelFontStyleBold", "1"}, {"CueLabelFontStyleItalic", "0"},
+          {"CueLabelFontStyleUnderline", "1"}, {"CueLabelFontStyleStrikeOut", "0"}, {"CueLabelFontSize", "14"},
+          {"CueLabelFontColor", "255"}, {"CueLabelFontCharset", "238"},
+          {"EditorPath", "/opt/wave editor/bin/edit"}}},
+        {"PROGRAM", {{"SaveOnExit", "0"}, {"RestWinPos", "1"}, {"WindowPosLeft", "321"}, {"WindowPosTop", "123"}}},
+        {"INITIALDIRS",
+         {{"UseSeparateFolders", "0"}, {"SourceWavFiles", "/data/sounds/"}, {"OutputWavFiles", "/data/out/"},
+          {"SessionFiles", "/data/sessions/"}, {"RandomSourceFiles", "/data/rn/"},
+          {"OutputRandomNumberFiles", "/data/rn out/"}}},
+        {"RANDOMSOURCE",
+         {{"RandomSource", "0"}, {"RandomSourceFileLoop", "0"}, {"RandomSourceRecNew", "0"},
+          {"RandomSourceConvert", "1"}, {"RandomSourceRecBest", "0"}}},
+        {"SPEEDCONTROLWINDOW",
+         {{"SpeedControlWindowVisible", "1"}, {"SpeedControlWindowLeftPosition", "40"},
+          {"SpeedControlWindowTopPosition", "50"}, {"SpeedControlWindowSliderPosition", "20"}}},
+        {"VISUALFEEDBACKWINDOW",
+         {{"VisualFeedbackWindowVisible", "1"}, {"VisualFeedbackWindowLeftPosition", "60"},
+          {"VisualFeedbackWindowTopPosition", "70"}, {"VisualFeedbackWindowWidth", "400"},
+          {"VisualFeedbackWindowHeight", "300"}, {"VisualFeedbackWindowFontName", "DejaVu Sans"},
+          {"VisualFeedbackWindowFontStyleBold", "0"}, {"VisualFeedbackWindowFontStyleItalic", "1"},
+          {"VisualFeedbackWindowFontStyleUnderline", "0"}, {"VisualFeedbackWindowFontStyleStrikeOut", "1"},
+          {"VisualFeedbackWindowFontSize", "120"}, {"VisualFeedbackWindowFontCharset", "2"}}},
+        {"RECORDING", {{"RecBufferTimeMilliseconds", "500"}}},
+        {"DEVICES",
+         {{"DevicePlayback", "1"}, {"DeviceRecord", "2"}, {"DeviceRandomSource", "0"},
+          {"DeviceLiveAudioSource", "1"}}},
+        {"INPUTSOURCE", {{"AutoOpenLastWavFile", "0"}, {"LastWavFilePath", "/data/sounds/last.wav"}}},
+    };
+}
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim = &platform::InstallSimulatedWave();
+        sim->SetDevices(platform::WaveDirection::Output, {"Speakers", "Headphones"});
+        sim->SetDevices(platform::WaveDirection::Input, {"Microphone", "Line in", "Stereo mix"});
+        CreateProgramForms();
+    }
+    void TearDown() override {
+        DestroyForms();
+        platform::InstallSimulatedWave();
+    }
+
+    // Starts the program on a settings file with this content (none when empty).
+    void Start(const std::string& content = {}) {
+        path = UseSettingsFile(dir, content);
+        FormMain->show();
+    }
+    void Restart() {
+        DestroyForms();
+        CreateProgramForms();
+        FormMain->SettingsFile = {path, false};
+        FormMain->show();
+    }
+    std::string Saved() const { return ReadBytes(path.toStdString()); }
+
+    ScriptedUi ui;
+    TempDir dir;
+    QString path;
+    platform::SimWave* sim = nullptr;
+};
+
+TEST_F(SettingsFileTest, FirstSaveWritesEveryKeyInOrderWithItsDefault) {
+    Start();
+    EXPECT_EQ(FormMain->pos(), QPoint(200, 100));
+    ASSERT_TRUE(FormMain->SaveSettings());
+    EXPECT_EQ(Saved(), FileText(Defaults()));
+}
+
+TEST_F(SettingsFileTest, EveryKeyIsRestoredIntoItsHolderAndSavedBackUnchanged) {
+    const std::vector<Section> changed = Changed();
+    Start(HandWritten(changed));
+
+    TFormMain& m = *FormMain;
+    EXPECT_EQ(m.CSpinEditSegDuration->value(), 250);
+    EXPECT_EQ(m.CSpinEditSegDuration2->value(), 3000);
+    EXPECT_TRUE(m.CheckBoxSegTo->isChecked());
+    EXPECT_TRUE(m.CheckBoxUseCueList->isChecked());
+    EXPECT_TRUE(m.CheckBoxOverlap->isChecked());
+    EXPECT_FALSE(m.CheckBoxZeroCrossAdjust->isChecked());
+    EXPECT_TRUE(m.CheckBoxCrossFade->isChecked());
+    EXPECT_EQ(m.FadeShape, 7);
+    EXPECT_EQ(m.CSpinEditRandomPlayTime->value(), 30);
+    EXPECT_EQ(m.RadioGroupRandomPlay->ItemIndex(), 0);
+    const QFont memo = m.MemoCueLabels->font();
+    EXPECT_EQ(memo.family(), "DejaVu Sans Mono");
+    EXPECT_TRUE(memo.bold());
+    EXPECT_FALSE(memo.italic());
+    EXPECT_TRUE(memo.underline());
+    EXPECT_EQ(memo.pointSize(), 14);
+    EXPECT_EQ(m.MemoCueLabels->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(m.EditorPath, "/opt/wave editor/bin/edit");
+    EXPECT_FALSE(FormSettings->CheckBoxSaveOnExit->isChecked());
+    EXPECT_TRUE(FormSettings->CheckBoxRestWinPos->isChecked());
+    EXPECT_EQ(m.pos(), QPoint(321, 123));
+    EXPECT_FALSE(FormSettings->CheckBoxUseSeparateFolders->isChecked());
+    EXPECT_EQ(m.WavFolder, "/data/sounds/");
+    EXPECT_EQ(m.ExportFolder, "/data/out/");
+    EXPECT_EQ(m.SessionFolder, "/data/sessions/");
+    EXPECT_EQ(m.RandomFileFolder, "/data/rn/");
+    EXPECT_EQ(m.RandomNumberFolder, "/data/rn out/");
+    EXPECT_FALSE(m.MenuPrefRndSrcFileLoop->isChecked());
+    EXPECT_FALSE(m.MenuPrefRndSrcRecNew->isChecked());
+    EXPECT_TRUE(m.MenuPrefRndSrcConvert->isChecked());
+    EXPECT_FALSE(m.MenuPrefRndSrcRecBest->isChecked());
+    EXPECT_TRUE(FormSpeedControlWindow->isVisible());
+    EXPECT_EQ(FormSpeedControlWindow->pos(), QPoint(40, 50));
+    EXPECT_EQ(FormSpeedControlWindow->TrackBarSpeed->value(), 20);
+    EXPECT_TRUE(FormVisualFeedbackWindow->isVisible());
+    EXPECT_EQ(FormVisualFeedbackWindow->pos(), QPoint(60, 70));
+    EXPECT_EQ(FormVisualFeedbackWindow->Panel->size(), QSize(400, 300));
+    const QFont symbol = FormVisualFeedbackWindow->LabelFeedbackString->font();
+    EXPECT_EQ(symbol.family(), "DejaVu Sans");
+    EXPECT_FALSE(symbol.bold()) << "each font's style comes from its own keys";
+    EXPECT_TRUE(symbol.italic());
+    EXPECT_TRUE(symbol.strikeOut());
+    EXPECT_EQ(FormSettings->EditRecBufferTimeMilliseconds->value(), 500);
+    EXPECT_EQ(FormSettings->ComboBoxDevicePlayback->currentIndex(), 1);
+    EXPECT_EQ(FormSettings->ComboBoxDeviceRecord->currentIndex(), 2);
+    EXPECT_EQ(FormSettings->ComboBoxDeviceRandomSource->currentIndex(), 0);
+    EXPECT_EQ(FormSettings->ComboBoxDeviceLiveAudioSource->currentIndex(), 1);
+    EXPECT_FALSE(FormSettings->CheckBoxAutoOpenLastWavFile->isChecked());
+    EXPECT_EQ(m.LastWavFile, "/data/sounds/last.wav");
+
+    ASSERT_TRUE(m.SaveSettings());
+    const platform::IniFile saved(path.toStdString());
+    std::set<std::string> covered;
+    for (const Section& s : changed)
+        for (const auto& [key, value] : s.keys) {
+            EXPECT_EQ(saved.ReadString(s.name, key, "(missing)"), value) << s.name << "/" << key;
+            covered.insert(std::string(s.name) + "/" + key);
+        }
+    for (const SettingsKey& key : SettingsKeys(m))
+        EXPECT_TRUE(covered.count(std::string(key.Section) + "/" + key.Key)) << key.Section << "/" << key.Key;
+    // Saved in place: the hand-written order and letter cases stay.
+    EXPECT_EQ(Saved().substr(0, 14), "[inputsource]\n");
+}
+
+struct BadValue {
+    const char* section;
+    const char* line;
+    std::function<void()> check;
+    const char* what;
+};
+
+TEST_F(SettingsFileTest, ValuesOutOfRangeOrNotNumbersStayInsideTheirControls) {
+    const BadValue cases[] = {
+        {"SEGMENTS", "SegmentDuration=0", [] { EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 1); }, "zero"},
+        {"SEGMENTS", "SegmentDuration=0x40", [] { EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 64); }, "hex"},
+        {"SEGMENTS", "SegmentDuration2=$7FFFFFFF",
+         [] { EXPECT_EQ(FormMain->CSpinEditSegDuration2->value(), 10000); }, "huge"},
+        {"SEGMENTS", "ZeroCrossAdjust=yes", [] { EXPECT_TRUE(FormMain->CheckBoxZeroCrossAdjust->isChecked()); },
+         "word"},
+        {"SEGMENTS", "CrossFade=2", [] { EXPECT_TRUE(FormMain->CheckBoxCrossFade->isChecked()); }, "two"},
+        {"SEGMENTS", "FadingMode=99", [] { EXPECT_EQ(FormMain->FadeShape, 99); }, "kept as read"},
+        {"PLAYEVP", "RandomPlayTime=5000", [] { EXPECT_EQ(FormMain->CSpinEditRandomPlayTime->value(), 999); },
+         "above"},
+        {"PLAYEVP", "RandomPlay=7", [] { EXPECT_EQ(FormMain->RadioGroupRandomPlay->ItemIndex(), 1); }, "last"},
+        {"PLAYEVP", "RandomPlay=-4", [] { EXPECT_EQ(FormMain->RadioGroupRandomPlay->ItemIndex(), -1); }, "none"},
+        {"EVPSESSION", "CueLabelFontSize=-3", [] { EXPECT_EQ(FormMain->MemoCueLabels->font().pointSize(), 1); },
+         "no size"},
+        {"EVPSESSION", "CueLabelFontColor=-16777208",
+         [] {
+             EXPECT_EQ(FormMain->MemoCueLabels->palette().color(QPalette::Text),
+                       QApplication::palette().color(QPalette::Text));
+         },
+         "scheme colour"},
+        {"PROGRAM", "WindowPosLeft=2147483647", [] { EXPECT_EQ(FormMain->x(), 100000); }, "far away"},
+        {"SPEEDCONTROLWINDOW", "SpeedControlWindowSliderPosition=500",
+         [] { EXPECT_EQ(FormSpeedControlWindow->TrackBarSpeed->value(), 100); }, "slider"},
+        {"VISUALFEEDBACKWINDOW", "VisualFeedbackWindowWidth=99999999",
+         [] { EXPECT_LE(FormVisualFeedbackWindow->width(), 10000); }, "wide"},
+        {"VISUALFEEDBACKWINDOW", "VisualFeedbackWindowFontSize=2000000000",
+         [] { EXPECT_EQ(FormVisualFeedbackWindow->LabelFeedbackString->font().pointSize(), 1000); }, "font"},
+        {"RECORDING", "RecBufferTimeMilliseconds=abc",
+         [] { EXPECT_EQ(FormSettings->EditRecBufferTimeMilliseconds->value(), 100); }, "kept"},
+        {"RECORDING", "RecBufferTimeMilliseconds=20",
+         [] { EXPECT_EQ(FormSettings->EditRecBufferTimeMilliseconds->value(), 100); }, "below"},
+        {"DEVICES", "DevicePlayback=5", [] { EXPECT_EQ(FormSettings->ComboBoxDevicePlayback->currentIndex(), -1); },
+         "beyond the list"},
+        {"DEVICES", "DeviceRecord=-3", [] { EXPECT_EQ(FormSettings->ComboBoxDeviceRecord->currentIndex(), -1); },
+         "negative"},
+    };
+    for (const BadValue& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " (" + c.what + ")");
+        if (FormMain->isVisible()) {
+            DestroyForms();
+            CreateProgramForms();
+        }
+        Start(std::string("[") + c.section + "]\r\n" + c.line + "\r\n");
+        c.check();
+    }
+}
+
+TEST_F(SettingsFileTest, PositionIsWrittenAlwaysButReadOnlyWhenItIsToBeRestored) {
+    UseSettingsFile(dir, "[PROGRAM]\r\nRestWinPos=0\r\nWindowPosLeft=700\r\nWindowPosTop=600\r\n");
+    FormMain->move(31, 32);  // where the desktop put it
+    FormMain->show();
+    EXPECT_FALSE(FormSettings->CheckBoxRestWinPos->isChecked());
+    EXPECT_EQ(FormMain->pos(), QPoint(31, 32));
+    ASSERT_TRUE(FormMain->SaveSettings());
+    const platform::IniFile saved(UseSettingsFile(dir).toStdString());
+    EXPECT_EQ(saved.ReadInteger("PROGRAM", "WindowPosLeft", 0), 31);
+    EXPECT_EQ(saved.ReadInteger("PROGRAM", "WindowPosTop", 0), 32);
+}
+
+TEST_F(SettingsFileTest, ChangingOneSettingChangesOnlyItsLine) {
+    const std::string handWritten = "; kept\r\n[SEGMENTS]\r\nSegmentDuration=80\r\nMyOwnKey=stays\r\n";
+    Start(handWritten);
+    ASSERT_TRUE(FormMain->SaveSettings());
+    const std::string first = Saved();
+    EXPECT_TRUE(first.starts_with(handWritten)) << "new keys of a section follow the ones the file had";
+    EXPECT_NE(first.find("MyOwnKey=stays\r\n"), std::string::npos);
+
+    FormMain->CheckBoxOverlap->setChecked(true);
+    ASSERT_TRUE(FormMain->SaveSettings());
+    std::string expected = first;
+    const std::size_t at = expected.find("Overlap=0");
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, 9, "Overlap=1");
+    EXPECT_EQ(Saved(), expected);
+}
+
+TEST_F(SettingsFileTest, EndOfTheProgramSavesWhenAskedAndTheNextStartRestores) {
+    Start();
+    FormMain->CSpinEditSegDuration->setValue(500);
+    FormSpeedControlWindow->TrackBarSpeed->setValue(10);
+    FormMain->MenuExtrasSpeedControlWindow->trigger();  // shown, and open at the end
+    FormMain->close();
+    Restart();
+    EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 500);
+    EXPECT_EQ(FormSpeedControlWindow->TrackBarSpeed->value(), 10);
+    EXPECT_TRUE(FormSpeedControlWindow->isVisible());
+
+    // Unchecked, nothing is saved: the box is checked again at the next start.
+    FormSettings->CheckBoxSaveOnExit->setChecked(false);
+    FormMain->CSpinEditSegDuration->setValue(700);
+    FormMain->close();
+    Restart();
+    EXPECT_TRUE(FormSettings->CheckBoxSaveOnExit->isChecked());
+    EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 500);
+}
+
+TEST_F(SettingsFileTest, AFailedSaveAtTheEndIsSilentAndLeavesTheFileWhole) {
+    Start();
+    // A folder in the file's place cannot be replaced.
+    std::filesystem::create_directory(path.toStdString());
+    FormMain->close();
+    EXPECT_FALSE(FormMain->isVisible());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(path.toStdString()));
+}
+
+TEST_F(SettingsFileTest, SaveNowStoresTheCurrentSoundFirst) {
+    const QString wav = dir.file("voices.wav");
+    WriteBytes(wav.toStdString(), MinimalWav(1, 16, 8000, std::string(16, '\0')));
+    FormMain->CommandLine = {wav};
+    Start();
+    ASSERT_EQ(FormMain->WavFileName, wav);
+    FormSettings->CheckBoxSaveOnExit->setChecked(false);
+    FormSettings->ButtonSaveNow->click();
+    const platform::IniFile saved(path.toStdString());
+    EXPECT_EQ(saved.ReadString("INPUTSOURCE", "LastWavFilePath", ""), wav.toStdString());
+    EXPECT_FALSE(saved.ReadBool("PROGRAM", "SaveOnExit", true)) << "unchecked and saved, it stays unchecked";
+
+    FormMain->ClearWav();
+    FormSettings->ButtonSaveNow->click();
+    EXPECT_EQ(platform::IniFile(path.toStdString()).ReadString("INPUTSOURCE", "LastWavFilePath", "-"), "");
+}
+
+TEST_F(SettingsFileTest, AFailedSaveNowIsReportedWithTheFilesPath) {
+    Start();
+    std::filesystem::create_directory(path.toStdString());
+    ui.AnswerBox(platform::IDOK);
+    FormSettings->ButtonSaveNow->click();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+    EXPECT_TRUE(ui.boxes[0].text.contains(path)) << ui.boxes[0].text.toStdString();
+    EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+}
+
+TEST(SettingsLocation, BesideTheProgramOrInTheUsersConfigurationFolder) {
+    const struct {
+        bool writable;
+        const char* xdg;
+        const char* path;
+        bool makeFolder;
+    } cases[] = {
+        {true, "/home/me/cfg", "/opt/tv/bin/tromvale.ini", false},
+        {false, "/home/me/cfg", "/home/me/cfg/tromvale/tromvale.ini", true},
+        {false, "", "/home/me/.config/tromvale/tromvale.ini", true},
+        {false, "relative/cfg", "/home/me/.config/tromvale/tromvale.ini", true},
+    };
+    for (const auto& c : cases) {
+        const SettingsLocation where = SettingsFileLocation("/opt/tv/bin", c.writable, c.xdg, "/home/me");
+        EXPECT_EQ(where.Path, c.path) << c.xdg;
+        EXPECT_EQ(where.MakeFolder, c.makeFolder) << c.xdg;
+    }
+}
+
+TEST_F(SettingsFileTest, TheConfigurationFolderIsMadeOnTheFirstSaveAndReadAtTheNextStart) {
+    const QString config = dir.file("config/tromvale/tromvale.ini");
+    FormMain->SettingsFile = {config, true};
+    FormMain->show();
+    FormMain->CheckBoxOverlap->setChecked(true);
+    FormMain->close();
+    ASSERT_TRUE(std::filesystem::exists(config.toStdString()));
+    DestroyForms();
+    CreateProgramForms();
+    FormMain->SettingsFile = {config, true};
+    FormMain->show();
+    EXPECT_TRUE(FormMain->CheckBoxOverlap->isChecked());
+}
+
+}  // namespace
