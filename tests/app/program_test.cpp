@@ -250,12 +250,16 @@ TEST_F(ProgramTest, OpensTheShippedExampleWithItsCuesAndLabels) {
 
 TEST_F(ProgramTest, SessionAndRandomSourceFilesAreNotRefusedAsUnknown) {
     Start();
-    for (const char* name : {"answers.EVP", "noise.pcm"}) {
-        ui.AnswerBox(platform::IDOK);
-        FormMain->OpenFileByType(dir.file(name));
-        EXPECT_EQ(ui.boxes.back().caption, "Info") << name;
-        EXPECT_EQ(ui.boxes.back().text, "Tromvale cannot open this kind of file yet: '" + dir.file(name) + "'.");
-    }
+    ui.AnswerBox(platform::IDOK);
+    FormMain->OpenFileByType(dir.file("noise.pcm"));
+    EXPECT_EQ(ui.boxes.back().caption, "Info");
+    EXPECT_EQ(ui.boxes.back().text, "Tromvale cannot open this kind of file yet: '" + dir.file("noise.pcm") + "'.");
+
+    // A session name that does not exist yet starts a new session under it.
+    FormMain->OpenFileByType(dir.file("answers.EVP"));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(FormMain->SessionFileName, dir.file("answers.EVP"));
+    EXPECT_EQ(FormMain->EditSessionFile->text(), "answers.EVP");
     EXPECT_EQ(FormMain->SessionFolder, FormMain->RandomFileFolder);
     EXPECT_EQ(FormMain->SessionFolder.toStdString(), dir.path().string() + "/");
 }
@@ -271,7 +275,9 @@ TEST_F(ProgramTest, ASessionWithEntriesIsClosedWithItsSound) {
     FormMain->SequenceCount = 1;
     FormMain->SessionModified = true;
 
+    ui.AnswerBox(platform::IDNO);
     FormMain->OpenWavFile(StereoSecond("second.wav"));
+    EXPECT_EQ(ui.boxes.back().text, "The current session has been changed. Do you want to save the changes?");
     EXPECT_EQ(FormMain->SequenceCount, 0);
     EXPECT_EQ(FormMain->SessionHead, nullptr);
     EXPECT_TRUE(FormMain->SessionWavName.isEmpty());
