@@ -30,13 +30,16 @@ void AppendInt(std::string& out, std::int32_t v) {
     out.append(digits, end);
 }
 
+bool IsControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < ' ' || u == 0x7F;
+}
+
 void AppendText(std::string& out, std::string_view text) {
     const std::size_t from = out.size();
     out.append(text);
-    for (std::size_t i = from; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (c < ' ' || c == 0x7F) out[i] = ' ';
-    }
+    for (std::size_t i = from; i < out.size(); ++i)
+        if (IsControl(out[i])) out[i] = ' ';
 }
 
 class ContentSink : public SessionEntrySink {
@@ -63,14 +66,17 @@ TSessionFileVersion SessionFileVersionOf(std::string_view line) {
 }
 
 void BlankControlCharacters(std::string& text) {
-    for (char& c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < ' ' || u == 0x7F) c = ' ';
-    }
+    for (char& c : text)
+        if (IsControl(c)) c = ' ';
 }
 
-SessionFileSegment ParseSegmentLine(std::string_view line, TSessionFileVersion version) {
+SessionFileSegment ParseSegmentLine(std::string_view text, TSessionFileVersion version) {
     SessionFileSegment segment;
+    // Control characters count as blanks from the start, so that a label
+    // never begins with one and reads back as it is written.
+    std::string blanked(text);
+    BlankControlCharacters(blanked);
+    const std::string_view line = blanked;
     const int fields = version == sfVersion10 ? 3 : 4;
     int values[4] = {0, 0, 0, 0};
     std::size_t at = 0;
@@ -91,10 +97,7 @@ SessionFileSegment ParseSegmentLine(std::string_view line, TSessionFileVersion v
         segment.CrossFade = true;
         rest = TrimRight(TrimLeft(rest.substr(6)));
     }
-    if (!rest.empty()) {
-        segment.Label.assign(rest);
-        BlankControlCharacters(segment.Label);
-    }
+    if (!rest.empty()) segment.Label.assign(rest);
     return segment;
 }
 

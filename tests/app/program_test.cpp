@@ -264,6 +264,21 @@ TEST_F(ProgramTest, SessionAndRandomSourceFilesAreNotRefusedAsUnknown) {
     EXPECT_EQ(FormMain->SessionFolder.toStdString(), dir.path().string() + "/");
 }
 
+TEST_F(ProgramTest, ASessionFileOnTheCommandLineOpensWithItsSound) {
+    const QString sound = StereoSecond("voices.wav");
+    const QString session = dir.file("night.EVP");
+    WriteBytes(session.toStdString(), "# Tromvale 2.0 session file\n" + sound.toStdString() +
+                                          "\n[NextSequence]\n2024 03 05 14 07 09\nanyone?\n\n10 20 1 0 ka\n");
+    Start({session});
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(FormMain->WavFileName, sound);
+    EXPECT_EQ(FormMain->SessionFileName, session);
+    EXPECT_EQ(FormMain->SequenceCount, 1);
+    EXPECT_EQ(FormMain->EditQuestion->text(), "anyone?");
+    EXPECT_EQ(FormMain->MemoCueLabels->toPlainText(), "ka");
+    EXPECT_EQ(FormMain->SessionFolder.toStdString(), dir.path().string() + "/");
+}
+
 TEST_F(ProgramTest, ASessionWithEntriesIsClosedWithItsSound) {
     const QString first = StereoSecond("first.wav");
     Start({first});

@@ -87,8 +87,10 @@ TEST(SessionFileSegment, LinesReadAsTheirNumbersLabelAndFade) {
         {"99999999999 2 3 4 big", sfVersion20, {0, 0, 0, "big", false, 0}},
         {"2147483647 -2147483648 3 4 edge", sfVersion20, {2147483647, -2147483647 - 1, 3, "edge", false, 4}},
         {"1 2", sfVersion20, {1, 2, 0, "2", false, 0}},
-        // A control character inside a label reads as a blank.
+        // Control characters read as blanks, also where they separate fields.
         {"1 2 3 4 a\tb\rc", sfVersion20, {1, 2, 3, "a b c", false, 4}},
+        {"\x1d", sfVersion20, {0, 0, 0, "", false, 0}},
+        {"1\t2\t3\t4\tlab\t", sfVersion20, {1, 2, 3, "lab ", false, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
