@@ -3,6 +3,7 @@
 #include "session/read_line.h"
 #include "session/scan_int.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -74,9 +75,13 @@ SessionFileSegment ParseSegmentLine(std::string_view text, TSessionFileVersion v
     SessionFileSegment segment;
     // Control characters count as blanks from the start, so that a label
     // never begins with one and reads back as it is written.
-    std::string blanked(text);
-    BlankControlCharacters(blanked);
-    const std::string_view line = blanked;
+    std::string blanked;
+    std::string_view line = text;
+    if (std::any_of(text.begin(), text.end(), IsControl)) {
+        blanked.assign(text);
+        BlankControlCharacters(blanked);
+        line = blanked;
+    }
     const int fields = version == sfVersion10 ? 3 : 4;
     int values[4] = {0, 0, 0, 0};
     std::size_t at = 0;
