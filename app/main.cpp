@@ -162,12 +162,16 @@ void TFormMain::OpenFileByType(QString path) {
         if (MenuExtrasLive->isChecked() || DeviceBusy()) return;
         WavFolder = folder;
         OpenWavFile(path);
-    } else if (extension == ".pcm" || extension == ".evp") {
-        if (extension == ".evp" && MenuExtrasLive->isChecked()) return;
-        (extension == ".pcm" ? RandomFileFolder : SessionFolder) = folder;
-        // Random-source and session files cannot be opened yet.
+    } else if (extension == ".pcm") {
+        RandomFileFolder = folder;
+        // Random-source files cannot be opened yet.
         platform::MessageBox(this, QString("Tromvale cannot open this kind of file yet: '%1'.").arg(path), "Info",
                              platform::MB_OK | platform::MB_ICONINFORMATION);
+    } else if (extension == ".evp") {
+        // Opening frees the session entries that a device may be replaying or recording into.
+        if (MenuExtrasLive->isChecked() || DeviceBusy()) return;
+        SessionFolder = folder;
+        OpenSessionFile(path);
     } else {
         platform::MessageBox(this,
                              "Unknown filetype. Tromvale does accept only the\n"

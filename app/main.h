@@ -19,6 +19,9 @@
 #include <vector>
 
 namespace platform { class MessageEvent; }
+namespace platform { enum class ExistingTarget; }
+struct WavPiece;
+struct WavWriteCue;
 
 // Play states.
 enum TPlayState : std::int32_t {
@@ -243,6 +246,24 @@ public:
     SEQUENCE* SessionTail = nullptr;
     SEQUENCE* SessionCurrent = nullptr;
     SEGMENT* SegmentTail = nullptr;
+
+    // Session files, EVP export and the external editor (session/).
+    void OpenSessionFile(const QString& path);
+    int SaveSessionFile(bool ask);
+    QString MakeExportFileName() const;
+    void ExportSequenceWav();
+    void OpenSequenceInEditor();
+    void SelectWavEditor();
+    // The working file handed to the editor: "user" beside the program, else
+    // TEMP, else the current folder.
+    QString EditorWorkingFile() const;
+    // The displayed entry as the sequence mode of the WAV writer lays it out.
+    void LayOutCurrentSequence(std::vector<WavPiece>& pieces, std::vector<WavWriteCue>& cues);
+    // WriteWavFile with a rule for what an existing file at the path may be.
+    int WriteWavFile(const QString& path, TWavWriteMode mode, platform::ExistingTarget existing);
+    // The folder whose "user" subfolder takes the working file; empty: the
+    // program's own folder.
+    QString ProgramFolder;
 
     // --- speed, feedback and device lists (engine/, app/) ---
     void ApplySpeed();

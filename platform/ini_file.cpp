@@ -1,6 +1,9 @@
 #include "platform/ini_file.h"
 
-#include "platform/atomic_file.h"
+#include "platform/replace_file.h"
+
+#include <cerrno>
+#include <cstring>
 
 #include <cerrno>
 #include <charconv>
@@ -283,7 +286,14 @@ std::string IniFile::Text() const {
 
 bool IniFile::UpdateFile(std::string* error) const {
     std::string reason = readError_;
-    if (reason.empty() && ReplaceFileContent(path_, Text(), &reason)) return true;
+    if (reason.empty()) {
+        const std::string text = Text();
+        const auto status = ReplaceFile(path_, [&](std::FILE* f) {
+            return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        });
+        if (status == ReplaceStatus::Ok) return true;
+        reason = std::strerror(errno);
+    }
     if (error) *error = "Unable to write to \"" + path_ + "\": " + reason;
     return false;
 }

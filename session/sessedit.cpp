@@ -1,5 +1,7 @@
 #include "session/sessedit.h"
 
+#include "platform/single_line.h"
+
 #include <QKeyEvent>
 #include <QShowEvent>
 
@@ -11,6 +13,8 @@ TFormSessionEdit::TFormSessionEdit(QWidget* owner) : platform::Form(owner) {
     // A dialog border without system menu or close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     BuildLayout();
+    // The question is one line of the session file.
+    platform::MakeSingleLine(EditString);
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

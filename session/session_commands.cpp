@@ -1,7 +1,10 @@
-// The session commands of the main window: record mode, replay, stop,
-// stepping through the entries and editing the displayed entry's texts.
+// The session commands of the main window: the session file, record mode,
+// replay, stop, export and editor, stepping through the entries and editing
+// the displayed entry's texts.
 
 #include "app/main.h"
+
+#include "platform/single_line.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -12,12 +15,22 @@ void TFormMain::ConnectSessionCommands() {
         connect(button, &QPushButton::clicked, this, handler);
         connect(item, &QAction::triggered, this, handler);
     };
+    both(ButtonCloseSessionFile, MenuSessionNew, [this] { CloseSession(); });
+    both(ButtonOpenSessionFile, MenuSessionOpen, [this] { OpenSessionFile(QString()); });
+    both(ButtonSaveSessionFile, MenuSessionSave, [this] { SaveSessionFile(false); });
     both(ButtonSessionRec, MenuSessionRecord, [this] { ToggleSessionRecordMode(); });
     both(ButtonSessionPlay, MenuSessionPlay, [this] { PlaySequences(SessionHead, SequenceCount); });
     both(ButtonSessionPlaySeq, MenuSessionEVP, [this] { PlaySequences(SessionCurrent, 1); });
     both(ButtonSessionStop, MenuSessionStop, [this] { StopSequencePlayback(); });
+    both(ButtonSessionWav, MenuSessionWAV, [this] { ExportSequenceWav(); });
+    both(ButtonSessionEdit, MenuSessionEdit, [this] { OpenSequenceInEditor(); });
+    connect(PopupMenuEditSelect, &QAction::triggered, this, [this] { SelectWavEditor(); });
+    connect(PopupMenuEditDefault, &QAction::triggered, this, [this] { EditorPath.clear(); });
     both(ButtonSessionPrev, MenuSessionPrev, [this] { SelectPreviousSequence(); });
     both(ButtonSessionNext, MenuSessionNext, [this] { SelectNextSequence(); });
+    // Each text is one line of the session file.
+    platform::MakeSingleLine(EditQuestion);
+    platform::MakeSingleLine(EditAnswer);
     // Also fired when the view writes a text; the handlers then find the
     // stored text and change nothing.
     connect(EditQuestion, &QLineEdit::textChanged, this, [this] { QuestionChanged(); });

@@ -1,14 +1,218 @@
+// Opening, saving and closing the session file.
+
 #include "app/main.h"
 
-// A session never outlives the sound it was recorded with. Session files do
-// not exist yet, so there is nothing to offer to save before it is freed.
+#include "app/settings.h"
+#include "platform/dialogs.h"
+#include "platform/replace_file.h"
+#include "session/read_line.h"
+#include "session/session_file.h"
+
+#include <QFile>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens only a regular file: a fifo would block the window, and a folder
+// reads as nothing.
+std::FILE* OpenForReading(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (!stream) ::close(fd);
+    return stream;
+}
+
+// Links the entries into the session as they are read.
+class SessionListSink : public SessionEntrySink {
+public:
+    explicit SessionListSink(TFormMain& f) : f_(f) {}
+
+    void BeginEntry(std::string dateTime, std::string question, std::string answer) override {
+        auto* entry = new TFormMain::SEQUENCE;
+        entry->DateTime = DisplayText(dateTime);
+        entry->Question = DisplayText(question);
+        entry->Answer = DisplayText(answer);
+        entry->Prev = f_.SessionTail;
+        if (f_.SessionTail)
+            f_.SessionTail->Next = entry;
+        else
+            f_.SessionHead = entry;
+        f_.SessionTail = entry;
+        ++f_.SequenceCount;
+        link_ = &entry->Segments;
+    }
+
+    void AddSegment(SessionFileSegment s) override {
+        auto* segment = new TFormMain::SEGMENT;
+        segment->Position = s.Position;
+        segment->Length = s.Length;
+        segment->Number = s.Number;
+        segment->Label = std::move(s.Label);
+        segment->CrossFade = s.CrossFade;
+        segment->SegmentIndex = s.SegmentIndex;
+        *link_ = segment;
+        link_ = &segment->Next;
+    }
+
+private:
+    TFormMain& f_;
+    TFormMain::SEGMENT** link_ = nullptr;
+};
+
+struct FileCloser {
+    std::FILE* stream;
+    ~FileCloser() {
+        if (stream) std::fclose(stream);
+    }
+};
+
+}  // namespace
+
+void TFormMain::OpenSessionFile(const QString& path) {
+    if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) OpenDialogSession.initialDir = SessionFolder;
+    if (!path.isEmpty())
+        OpenDialogSession.fileName = path;
+    else if (!OpenDialogSession.Execute(this))
+        return;
+    const QString chosen = OpenDialogSession.fileName;
+    SessionFolder = platform::ExtractFilePath(chosen);
+    if (CloseSession() == 1) return;
+
+    SessionFileName = chosen;
+    ShowSessionSequence();
+
+    // A name that cannot be read starts a new session under that name.
+    FileCloser file{OpenForReading(chosen)};
+    if (!file.stream) {
+        UpdateSessionControls(0);
+        return;
+    }
+
+    std::string line;
+    ReadLine(file.stream, line);
+    const TSessionFileVersion version = SessionFileVersionOf(line);
+    if (version == sfUnknown) {
+        std::fclose(file.stream);
+        file.stream = nullptr;
+        SessionFileName.clear();
+        ShowSessionSequence();
+        UpdateSessionControls(0);
+        platform::MessageBox(this, "Invalid session file.", "Error", platform::MB_OK | platform::MB_ICONERROR);
+        return;
+    }
+
+    ReadLine(file.stream, line);
+    // Kept as stored (a path from Windows included) until the user picks
+    // the sound; an empty line names no sound, so nothing is loaded.
+    SessionWavName = QFile::decodeName(QByteArray::fromStdString(line));
+    if (!SessionWavName.isEmpty() && SessionWavName != WavFileName && LoadWavFile(SessionWavName) != 0) {
+        if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) OpenDialog.initialDir = WavFolder;
+        OpenDialog.fileName = platform::ExtractFileName(SessionWavName);
+        const int answer = platform::MessageBox(
+            this,
+            "The WAV file associated to this session can't be found.\n"
+            "Perhaps it has been renamed or moved to another folder.\n"
+            "Do you want to search for the missing WAV file now?",
+            "Problem", platform::MB_ICONQUESTION | platform::MB_YESNO);
+        if (answer != platform::IDYES || !OpenDialog.Execute(this) || LoadWavFile(OpenDialog.fileName) != 0) {
+            std::fclose(file.stream);
+            file.stream = nullptr;
+            SessionFileName.clear();
+            SessionWavName.clear();
+            ShowSessionSequence();
+            UpdateSessionControls(0);
+            return;
+        }
+        WavFolder = platform::ExtractFilePath(OpenDialog.fileName);
+        SessionWavName = OpenDialog.fileName;
+        SessionModified = true;
+    }
+
+    SessionListSink sink(*this);
+    ReadSessionEntries(file.stream, version, sink);
+    std::fclose(file.stream);
+    file.stream = nullptr;
+
+    SequenceIndex = 0;
+    SessionCurrent = SessionHead;
+    ShowSessionSequence();
+    UpdateSessionControls(0);
+}
+
+int TFormMain::SaveSessionFile(bool ask) {
+    if (!SessionModified) return 0;
+    if (ask) {
+        const int answer =
+            platform::MessageBox(this, "The current session has been changed. Do you want to save the changes?",
+                                 "Warning", platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
+        if (answer == platform::IDNO) {
+            SessionModified = false;
+            UpdateSessionControls(0);
+            return 0;
+        }
+        if (answer != platform::IDYES) return 1;
+    }
+
+    // A session without a name and without entries has no stamp to offer.
+    if (!SessionFileName.isEmpty())
+        SaveDialogSession.fileName = SessionFileName;
+    else
+        SaveDialogSession.fileName = SessionHead ? StampToFileName(SessionHead->DateTime) : QString();
+    if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) SaveDialogSession.initialDir = SessionFolder;
+    if (!SaveDialogSession.Execute(this)) return 1;
+    SessionFolder = platform::ExtractFilePath(SaveDialogSession.fileName);
+    SessionFileName = SaveDialogSession.fileName;
+
+    const auto write = [this](std::FILE* stream) {
+        SessionFileWriter writer(stream);
+        writer.Header(QFile::encodeName(SessionWavName).toStdString());
+        for (const SEQUENCE* e = SessionHead; e; e = e->Next) {
+            writer.Entry(e->DateTime.toUtf8().toStdString(), e->Question.toUtf8().toStdString(),
+                         e->Answer.toUtf8().toStdString());
+            for (const SEGMENT* s = e->Segments; s; s = s->Next)
+                writer.Segment(s->Position, s->Length, s->Number, s->SegmentIndex, s->CrossFade, s->Label);
+        }
+        return writer.ok();
+    };
+    // Written beside the old file and renamed over it, so that a failed save
+    // leaves the old file as it was.
+    for (;;) {
+        const platform::ReplaceStatus status =
+            platform::ReplaceFile(QFile::encodeName(SessionFileName).toStdString(), write);
+        if (status == platform::ReplaceStatus::Ok) break;
+        const QString text = status == platform::ReplaceStatus::CannotCreate
+                                 ? QString("Can't open session file '%1' for writing.").arg(SessionFileName)
+                                 : QString("Can't write to session file '%1'.").arg(SessionFileName);
+        if (platform::MessageBox(this, text, "Error", platform::MB_ICONERROR | platform::MB_RETRYCANCEL) !=
+            platform::IDRETRY) {
+            ShowSessionSequence();
+            UpdateSessionControls(0);
+            return 1;
+        }
+    }
+
+    ShowSessionSequence();
+    SessionModified = false;
+    UpdateSessionControls(0);
+    return 0;
+}
+
 int TFormMain::CloseSession() {
     if (SequenceCount == 0) return 0;
+    if (SaveSessionFile(true) == 1) return 1;
     FreeSessionList();
     SessionFileName.clear();
     SessionWavName.clear();
     SessionRecordMode = false;
-    SessionModified = false;
     ShowSessionSequence();
     UpdateSessionControls(0);
     return 0;

@@ -20,6 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -162,6 +167,35 @@ std::string MinimalWav(int channels, int bits, int rate, const std::string& data
                             U16(static_cast<std::uint16_t>(bits));
     const std::string body = "WAVE" + Chunk("fmt ", fmt) + Chunk("data", data) + after;
     return "RIFF" + U32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+Unwritable::Unwritable(const std::filesystem::path& path) : path_(path) {
+    if (geteuid() != 0) {
+        struct stat st {};
+        ok = ::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), st.st_mode & ~0222) == 0;
+        mode_ = st.st_mode;
+        return;
+    }
+    ok = SetImmutable(true);
+}
+
+Unwritable::~Unwritable() {
+    if (!ok) return;
+    if (geteuid() != 0)
+        ::chmod(path_.c_str(), mode_);
+    else
+        SetImmutable(false);
+}
+
+bool Unwritable::SetImmutable(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {

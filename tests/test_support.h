@@ -75,6 +75,23 @@ std::string Chunk(const std::string& id, const std::string& payload);
 std::string U32(std::uint32_t v);
 std::string U16(std::uint16_t v);
 
+// Takes write access away from a file or folder while it lives, also from
+// root (which ignores permission bits) by setting the immutable flag; ok
+// tells whether that was possible here.
+class Unwritable {
+public:
+    explicit Unwritable(const std::filesystem::path& path);
+    ~Unwritable();
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+    bool ok = false;
+
+private:
+    bool SetImmutable(bool on);
+    std::filesystem::path path_;
+    unsigned mode_ = 0;
+};
+
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);
 

@@ -9,27 +9,36 @@
 #include <QFile>
 
 int TFormMain::WriteWavFile(const QString& path, TWavWriteMode mode) {
+    return WriteWavFile(path, mode, platform::ExistingTarget::WriteThroughLinks);
+}
+
+int TFormMain::WriteWavFile(const QString& path, TWavWriteMode mode, platform::ExistingTarget existing) {
     // The devices may have been opened at another speed; files keep the sound's own rate.
     WaveFormat.nSamplesPerSec = static_cast<std::uint32_t>(FileSampleRate);
 
-    std::vector<std::span<const std::uint8_t>> pieces;
+    std::vector<WavPiece> pieces;
     std::vector<WavWriteCue> cues;
     if (mode == wwWholeSound) {
-        if (SampleData && DataSize > 0) pieces.emplace_back(SampleData.get(), static_cast<std::size_t>(DataSize));
+        if (SampleData && DataSize > 0) {
+            const std::span<const std::uint8_t> bytes(SampleData.get(), static_cast<std::size_t>(DataSize));
+            pieces.push_back({bytes.size(), [bytes] { return bytes; }});
+        }
         cues.reserve(static_cast<std::size_t>(CueCount));
         for (std::int32_t i = 0; i < CueCount; ++i) {
             const CUEARRAY& cue = CueArray[static_cast<std::size_t>(i)];
             cues.push_back(WavWriteCue{cue.Id, cue.Position, cue.Length, StringToFourcc(cue.Purpose), cue.Label,
                                        cue.Note});
         }
+    } else if (mode == wwCurrentSequence) {
+        LayOutCurrentSequence(pieces, cues);
     } else {
-        return 1;  // The EVP export arrives with the sessions.
+        return 1;
     }
 
     WavSaveStatus status;
     {
         CWaitCursor wait;
-        status = SaveWavFile(QFile::encodeName(path).toStdString(), WaveFormat, pieces, cues);
+        status = SaveWavPieces(QFile::encodeName(path).toStdString(), WaveFormat, pieces, cues, existing);
     }
     switch (status) {
         case WavSaveStatus::Ok: return 0;

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 #include <vector>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -74,10 +70,10 @@ void TextChunk(Writer& w, const char* code, std::uint32_t id, const std::string&
 
 }  // namespace
 
-bool WriteWavStream(std::FILE* stream, const WAVEFORMATEX& format,
-                    const std::vector<std::span<const std::uint8_t>>& pieces, const std::vector<WavWriteCue>& cues) {
+bool WriteWavPieces(std::FILE* stream, const WAVEFORMATEX& format, const std::vector<WavPiece>& pieces,
+                    const std::vector<WavWriteCue>& cues) {
     std::uint64_t dataBytes = 0;
-    for (const auto& piece : pieces) dataBytes += piece.size();
+    for (const WavPiece& piece : pieces) dataBytes += piece.size;
     // A reader gives a cue's texts to the first cue of its id, so texts written
     // for a later cue of the same id would overwrite the first one's.
     std::vector<bool> writesTexts(cues.size(), true);
@@ -111,7 +107,12 @@ bool WriteWavStream(std::FILE* stream, const WAVEFORMATEX& format,
     const std::int64_t dataHeader = w.Offset();
     w.Fourcc("data");
     w.U32(16);
-    for (const auto& piece : pieces) w.Bytes(piece.data(), piece.size());
+    for (const WavPiece& piece : pieces) {
+        if (!w.ok()) break;
+        const std::span<const std::uint8_t> bytes = piece.bytes();
+        if (bytes.size() != piece.size) return false;
+        w.Bytes(bytes.data(), bytes.size());
+    }
     if (dataBytes & 1) w.Bytes("", 1);
 
     w.Fourcc("cue ");
@@ -155,86 +156,28 @@ bool WriteWavStream(std::FILE* stream, const WAVEFORMATEX& format,
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-mode_t NewFileMode() {
-    // umask can only be read by setting it; this runs on the GUI thread only.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// The old file's cached pages are of no use once it is replaced; dropping
-// them first lets the new file reuse that memory instead of holding a large
-// sound twice while it is written.
-void DropCachedPages(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+std::vector<WavPiece> AsPieces(const std::vector<std::span<const std::uint8_t>>& spans) {
+    std::vector<WavPiece> pieces;
+    pieces.reserve(spans.size());
+    for (const auto& span : spans) pieces.push_back({span.size(), [span] { return span; }});
+    return pieces;
 }
 
 }  // namespace
 
+bool WriteWavStream(std::FILE* stream, const WAVEFORMATEX& format,
+                    const std::vector<std::span<const std::uint8_t>>& pieces, const std::vector<WavWriteCue>& cues) {
+    return WriteWavPieces(stream, format, AsPieces(pieces), cues);
+}
+
 WavSaveStatus SaveWavFile(const std::string& path, const WAVEFORMATEX& format,
                           const std::vector<std::span<const std::uint8_t>>& pieces,
                           const std::vector<WavWriteCue>& cues) {
-    // Save through a link into the file it names, as writing in place would.
-    std::string target = path;
-    struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (exists) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-        // A target that may not be written is refused, not replaced.
-        if (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0) return WavSaveStatus::CannotCreate;
-    }
+    return SaveWavPieces(path, format, AsPieces(pieces), cues);
+}
 
-    const std::string folder = FolderOf(target);
-    const std::size_t slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (name.empty()) return WavSaveStatus::CannotCreate;
-    // Beside the target, so that the rename stays on one file system; the
-    // name is shortened so that a long target name still leaves room.
-    std::string temp = (folder == "/" ? "" : folder) + "/." + name.substr(0, 200) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return WavSaveStatus::CannotCreate;
-
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-        // Keeps the owner where that is permitted; otherwise the new file is ours.
-        [[maybe_unused]] const int kept = ::fchown(fd, old.st_uid, old.st_gid);
-    }
-    // Best effort: some file systems keep fixed modes and refuse the change.
-    [[maybe_unused]] const int moded = ::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode());
-    if (exists) DropCachedPages(target);
-    std::FILE* stream = ::fdopen(fd, "wb");
-    if (!stream) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return WavSaveStatus::WriteFailed;
-    }
-    bool ok = WriteWavStream(stream, format, pieces, cues);
-    ok = ok && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
-    ok = (std::fclose(stream) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return WavSaveStatus::WriteFailed;
-    }
-    SyncFolder(folder);
-    return WavSaveStatus::Ok;
+WavSaveStatus SaveWavPieces(const std::string& path, const WAVEFORMATEX& format, const std::vector<WavPiece>& pieces,
+                          const std::vector<WavWriteCue>& cues, platform::ExistingTarget existing) {
+    return platform::ReplaceFile(
+        path, [&](std::FILE* stream) { return WriteWavPieces(stream, format, pieces, cues); }, existing);
 }

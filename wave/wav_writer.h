@@ -1,10 +1,12 @@
 #pragma once
 // Writing a RIFF/WAVE file with a cue list and a list of labels and notes.
 
+#include "platform/replace_file.h"
 #include "wave/wave_types.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,7 +27,17 @@ struct WavWriteCue {
 bool WriteWavStream(std::FILE* stream, const WAVEFORMATEX& format,
                     const std::vector<std::span<const std::uint8_t>>& pieces, const std::vector<WavWriteCue>& cues);
 
-enum class WavSaveStatus { Ok, CannotCreate, WriteFailed };
+// Sample bytes produced only when they are written, in order, so that an
+// export of rendered pieces holds one of them at a time. bytes() must give
+// exactly size bytes; anything else fails the write.
+struct WavPiece {
+    std::uint64_t size = 0;
+    std::function<std::span<const std::uint8_t>()> bytes;
+};
+bool WriteWavPieces(std::FILE* stream, const WAVEFORMATEX& format, const std::vector<WavPiece>& pieces,
+                    const std::vector<WavWriteCue>& cues);
+
+using WavSaveStatus = platform::ReplaceStatus;
 
 // Writes to a new file beside the target and renames it over the target only
 // when everything was written and closed; otherwise the target stays as it was
@@ -34,3 +46,6 @@ enum class WavSaveStatus { Ok, CannotCreate, WriteFailed };
 WavSaveStatus SaveWavFile(const std::string& path, const WAVEFORMATEX& format,
                           const std::vector<std::span<const std::uint8_t>>& pieces,
                           const std::vector<WavWriteCue>& cues);
+WavSaveStatus SaveWavPieces(const std::string& path, const WAVEFORMATEX& format, const std::vector<WavPiece>& pieces,
+                          const std::vector<WavWriteCue>& cues,
+                          platform::ExistingTarget existing = platform::ExistingTarget::WriteThroughLinks);

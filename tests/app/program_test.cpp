@@ -250,13 +250,32 @@ TEST_F(ProgramTest, OpensTheShippedExampleWithItsCuesAndLabels) {
 
 TEST_F(ProgramTest, SessionAndRandomSourceFilesAreNotRefusedAsUnknown) {
     Start();
-    for (const char* name : {"answers.EVP", "noise.pcm"}) {
-        ui.AnswerBox(platform::IDOK);
-        FormMain->OpenFileByType(dir.file(name));
-        EXPECT_EQ(ui.boxes.back().caption, "Info") << name;
-        EXPECT_EQ(ui.boxes.back().text, "Tromvale cannot open this kind of file yet: '" + dir.file(name) + "'.");
-    }
+    ui.AnswerBox(platform::IDOK);
+    FormMain->OpenFileByType(dir.file("noise.pcm"));
+    EXPECT_EQ(ui.boxes.back().caption, "Info");
+    EXPECT_EQ(ui.boxes.back().text, "Tromvale cannot open this kind of file yet: '" + dir.file("noise.pcm") + "'.");
+
+    // A session name that does not exist yet starts a new session under it.
+    FormMain->OpenFileByType(dir.file("answers.EVP"));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(FormMain->SessionFileName, dir.file("answers.EVP"));
+    EXPECT_EQ(FormMain->EditSessionFile->text(), "answers.EVP");
     EXPECT_EQ(FormMain->SessionFolder, FormMain->RandomFileFolder);
+    EXPECT_EQ(FormMain->SessionFolder.toStdString(), dir.path().string() + "/");
+}
+
+TEST_F(ProgramTest, ASessionFileOnTheCommandLineOpensWithItsSound) {
+    const QString sound = StereoSecond("voices.wav");
+    const QString session = dir.file("night.EVP");
+    WriteBytes(session.toStdString(), "# Tromvale 2.0 session file\n" + sound.toStdString() +
+                                          "\n[NextSequence]\n2024 03 05 14 07 09\nanyone?\n\n10 20 1 0 ka\n");
+    Start({session});
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(FormMain->WavFileName, sound);
+    EXPECT_EQ(FormMain->SessionFileName, session);
+    EXPECT_EQ(FormMain->SequenceCount, 1);
+    EXPECT_EQ(FormMain->EditQuestion->text(), "anyone?");
+    EXPECT_EQ(FormMain->MemoCueLabels->toPlainText(), "ka");
     EXPECT_EQ(FormMain->SessionFolder.toStdString(), dir.path().string() + "/");
 }
 
@@ -271,7 +290,9 @@ TEST_F(ProgramTest, ASessionWithEntriesIsClosedWithItsSound) {
     FormMain->SequenceCount = 1;
     FormMain->SessionModified = true;
 
+    ui.AnswerBox(platform::IDNO);
     FormMain->OpenWavFile(StereoSecond("second.wav"));
+    EXPECT_EQ(ui.boxes.back().text, "The current session has been changed. Do you want to save the changes?");
     EXPECT_EQ(FormMain->SequenceCount, 0);
     EXPECT_EQ(FormMain->SessionHead, nullptr);
     EXPECT_TRUE(FormMain->SessionWavName.isEmpty());

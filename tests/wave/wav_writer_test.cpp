@@ -230,42 +230,7 @@ std::set<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-// Takes write access away from a file or folder, also from root (which
-// ignores permission bits) by setting the immutable flag.
-class Unwritable {
-public:
-    explicit Unwritable(const fs::path& path) : path_(path) {
-        if (geteuid() != 0) {
-            struct stat st {};
-            ok = ::stat(path.c_str(), &st) == 0 && ::chmod(path.c_str(), st.st_mode & ~0222) == 0;
-            mode_ = st.st_mode;
-            return;
-        }
-        ok = SetImmutable(true);
-    }
-    ~Unwritable() {
-        if (!ok) return;
-        if (geteuid() != 0)
-            ::chmod(path_.c_str(), mode_);
-        else
-            SetImmutable(false);
-    }
-    bool ok = false;
-
-private:
-    bool SetImmutable(bool on) {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return done;
-    }
-    fs::path path_;
-    mode_t mode_ = 0;
-};
+using testing_support::Unwritable;
 
 struct SaveFixture {
     WAVEFORMATEX format = Format(2, 8000, 16);

@@ -1,0 +1,124 @@
+#include "platform/replace_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+mode_t NewFileMode() {
+    // umask can only be read by setting it; this runs on the GUI thread only.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The old file's cached pages are of no use once it is replaced; dropping
+// them first lets the new file reuse that memory instead of holding a large
+// file twice while it is written.
+void DropCachedPages(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+ReplaceStatus ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                          ExistingTarget existing) {
+    std::string target = path;
+    struct stat old {};
+    bool keepMode = false;
+    if (existing == ExistingTarget::WriteThroughLinks) {
+        if (::stat(path.c_str(), &old) == 0) {
+            if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+                target = resolved;
+                std::free(resolved);
+            }
+            // A target that may not be written is refused, not replaced.
+            if (!S_ISREG(old.st_mode)) {
+                errno = EISDIR;
+                return ReplaceStatus::CannotCreate;
+            }
+            if (::access(target.c_str(), W_OK) != 0) return ReplaceStatus::CannotCreate;
+            keepMode = true;
+        }
+    } else if (::lstat(path.c_str(), &old) == 0) {
+        if ((!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) || old.st_uid != ::geteuid()) {
+            errno = EPERM;
+            return ReplaceStatus::CannotCreate;
+        }
+        keepMode = S_ISREG(old.st_mode);
+    }
+
+    const std::string folder = FolderOf(target);
+    const std::size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty()) {
+        errno = ENOENT;
+        return ReplaceStatus::CannotCreate;
+    }
+    // Beside the target, so that the rename stays on one file system; the
+    // name is shortened so that a long target name still leaves room.
+    // mkstemp creates it exclusively, also in a folder that others write to.
+    std::string temp = (folder == "/" ? "" : folder) + "/." + name.substr(0, 200) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return ReplaceStatus::CannotCreate;
+
+    if (keepMode && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Keeps the owner where that is permitted; otherwise the new file is ours.
+        [[maybe_unused]] const int kept = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    // Best effort: some file systems keep fixed modes and refuse the change.
+    [[maybe_unused]] const int moded = ::fchmod(fd, keepMode ? (old.st_mode & 07777) : NewFileMode());
+    if (keepMode) DropCachedPages(target);
+    std::FILE* stream = ::fdopen(fd, "wb");
+    if (!stream) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = code;
+        return ReplaceStatus::WriteFailed;
+    }
+    int code = 0;
+    bool ok = write(stream);
+    ok = ok && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+    if (!ok) code = errno;
+    if (std::fclose(stream) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    // rename replaces the entry itself: a link at the target's name is
+    // replaced, not followed.
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = code;
+        return ReplaceStatus::WriteFailed;
+    }
+    SyncFolder(folder);
+    return ReplaceStatus::Ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+// Saving a file so that a failed save never damages the file it replaces: the
+// bytes go to a new file beside the target, which is renamed over the target
+// only when every write, the flush and the close succeeded. Plain POSIX, no Qt.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class ReplaceStatus { Ok, CannotCreate, WriteFailed };
+
+// What an existing entry at the target's name may be.
+enum class ExistingTarget {
+    // A link is saved through into the file it names, as writing in place
+    // would; that file must be a regular file we may write.
+    WriteThroughLinks,
+    // For a fixed name in a folder that others may write to: only a regular
+    // file or a link of our own is replaced, and a link is replaced itself,
+    // never followed. Anything else (another user's entry, a folder, a fifo)
+    // is refused untouched.
+    ReplaceOwnEntryOnly,
+};
+
+// write gets the open binary stream and returns false when a write failed.
+// The new file keeps the old one's mode (and owner where permitted). On a
+// failure errno tells why.
+ReplaceStatus ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                          ExistingTarget existing = ExistingTarget::WriteThroughLinks);
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+#include "session/session_file.h"
+
+#include "session/read_line.h"
+#include "session/scan_int.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr std::size_t kHeaderChars = 27;
+
+// Blanks and control characters, as the trimming of a segment's text sees them.
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view TrimLeft(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsBlankOrControl(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string_view TrimRight(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && IsBlankOrControl(s[n - 1])) --n;
+    return s.substr(0, n);
+}
+
+void AppendInt(std::string& out, std::int32_t v) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end);
+}
+
+bool IsControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < ' ' || u == 0x7F;
+}
+
+void AppendText(std::string& out, std::string_view text) {
+    const std::size_t from = out.size();
+    out.append(text);
+    for (std::size_t i = from; i < out.size(); ++i)
+        if (IsControl(out[i])) out[i] = ' ';
+}
+
+class ContentSink : public SessionEntrySink {
+public:
+    explicit ContentSink(std::vector<SessionFileEntry>& entries) : entries_(entries) {}
+    void BeginEntry(std::string dateTime, std::string question, std::string answer) override {
+        entries_.push_back({std::move(dateTime), std::move(question), std::move(answer), {}});
+    }
+    void AddSegment(SessionFileSegment segment) override { entries_.back().Segments.push_back(std::move(segment)); }
+
+private:
+    std::vector<SessionFileEntry>& entries_;
+};
+
+}  // namespace
+
+TSessionFileVersion SessionFileVersionOf(std::string_view line) {
+    if (line.size() < kHeaderChars) return sfUnknown;
+    const std::string_view head = line.substr(0, kHeaderChars);
+    if (head == "# Tromvale 1.0 session file") return sfVersion10;
+    if (head == "# Tromvale 1.6 session file") return sfVersion16;
+    if (head == "# Tromvale 2.0 session file") return sfVersion20;
+    return sfUnknown;
+}
+
+void BlankControlCharacters(std::string& text) {
+    for (char& c : text)
+        if (IsControl(c)) c = ' ';
+}
+
+SessionFileSegment ParseSegmentLine(std::string_view text, TSessionFileVersion version) {
+    SessionFileSegment segment;
+    // Control characters count as blanks from the start, so that a label
+    // never begins with one and reads back as it is written.
+    std::string blanked;
+    std::string_view line = text;
+    if (std::any_of(text.begin(), text.end(), IsControl)) {
+        blanked.assign(text);
+        BlankControlCharacters(blanked);
+        line = blanked;
+    }
+    const int fields = version == sfVersion10 ? 3 : 4;
+    int values[4] = {0, 0, 0, 0};
+    std::size_t at = 0;
+    for (int k = 0; k < fields; ++k)
+        if (!ScanInt(line, at, values[k])) break;
+    segment.Position = values[0];
+    segment.Length = values[1];
+    segment.Number = values[2];
+    segment.SegmentIndex = version == sfVersion10 ? -1 : values[3];
+
+    // The text follows the numbers' blanks, whatever the numbers were.
+    std::string_view rest = line;
+    for (int k = 0; k < fields; ++k) {
+        const std::size_t blank = rest.find(' ');
+        if (blank != std::string_view::npos) rest = TrimLeft(rest.substr(blank));
+    }
+    if (rest.substr(0, 6) == "[FADE]") {
+        segment.CrossFade = true;
+        rest = TrimRight(TrimLeft(rest.substr(6)));
+    }
+    if (!rest.empty()) segment.Label.assign(rest);
+    return segment;
+}
+
+void ReadSessionEntries(std::FILE* stream, TSessionFileVersion version, SessionEntrySink& sink) {
+    std::string line;
+    bool inEntry = false;
+    while (ReadLine(stream, line) && !line.empty()) {
+        if (line == kNextSequence) {
+            std::string texts[3];
+            for (std::string& text : texts) {
+                ReadLine(stream, text);
+                BlankControlCharacters(text);
+            }
+            sink.BeginEntry(std::move(texts[0]), std::move(texts[1]), std::move(texts[2]));
+            inEntry = true;
+        } else if (inEntry) {
+            sink.AddSegment(ParseSegmentLine(line, version));
+        }
+    }
+}
+
+SessionFileContent ReadSessionFile(std::FILE* stream) {
+    SessionFileContent content;
+    std::string line;
+    ReadLine(stream, line);
+    content.Version = SessionFileVersionOf(line);
+    if (content.Version == sfUnknown) return content;
+    ReadLine(stream, content.WavName);
+    ContentSink sink(content.Entries);
+    ReadSessionEntries(stream, content.Version, sink);
+    return content;
+}
+
+void SessionFileWriter::Line(std::string& line) {
+    line += "\r\n";
+    if (ok_ && std::fwrite(line.data(), 1, line.size(), stream_) != line.size()) ok_ = false;
+}
+
+void SessionFileWriter::TextLine(std::string_view text) {
+    line_.clear();
+    AppendText(line_, text);
+    Line(line_);
+}
+
+void SessionFileWriter::Header(std::string_view wavName) {
+    TextLine(kSessionFileHeader);
+    TextLine(wavName);
+}
+
+void SessionFileWriter::Entry(std::string_view dateTime, std::string_view question, std::string_view answer) {
+    TextLine(kNextSequence);
+    TextLine(dateTime);
+    TextLine(question);
+    TextLine(answer);
+}
+
+void SessionFileWriter::Segment(std::int32_t position, std::int32_t length, std::int32_t number,
+                                std::int32_t segmentIndex, bool crossFade, std::string_view label) {
+    line_.clear();
+    AppendInt(line_, position);
+    line_ += ' ';
+    AppendInt(line_, length);
+    line_ += ' ';
+    AppendInt(line_, number);
+    line_ += ' ';
+    AppendInt(line_, segmentIndex);
+    line_ += ' ';
+    if (crossFade) line_ += "[FADE] ";
+    AppendText(line_, label);
+    Line(line_);
+}
+
+bool WriteSessionFile(std::FILE* stream, const SessionFileContent& content) {
+    SessionFileWriter writer(stream);
+    writer.Header(content.WavName);
+    for (const SessionFileEntry& entry : content.Entries) {
+        writer.Entry(entry.DateTime, entry.Question, entry.Answer);
+        for (const SessionFileSegment& s : entry.Segments)
+            writer.Segment(s.Position, s.Length, s.Number, s.SegmentIndex, s.CrossFade, s.Label);
+    }
+    return writer.ok();
+}

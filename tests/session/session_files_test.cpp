@@ -1,0 +1,479 @@
+// Opening, saving and closing session files through the main window, as
+// the session buttons, the menu and the command line reach them.
+
+#include "session_fixture.h"
+
+#include "app/settings.h"
+#include "platform/application.h"
+#include "session/session_file.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lines(std::initializer_list<std::string> lines, const std::string& end = "\r\n") {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + end;
+    return bytes;
+}
+
+const std::string kHeader20 = std::string(kSessionFileHeader);
+
+class SessionFilesTest : public SessionFixture {
+protected:
+    // A session file beside the sound; line 2 names the loaded sound unless told.
+    QString SessionFile(const std::string& name, const std::string& bytes) {
+        const QString path = dir.file(name);
+        WriteBytes(path.toStdString(), bytes);
+        return path;
+    }
+    std::string Sound() const { return wavPath.toStdString(); }
+
+    std::string TwoEntries(const std::string& header = kHeader20, const std::string& end = "\r\n") const {
+        return Lines({header, Sound(), "[NextSequence]", "2024 03 05 14 07 09", "Is anybody here?", "yes",
+                      "120 35 1 3 ka", "401 36 2 11 [FADE] lo", "[NextSequence]", "2024 03 05 14 08 10", "", "",
+                      "7 8 1 2 "},
+                     end);
+    }
+
+    static std::vector<SegmentSpec> Segments(const TFormMain::SEQUENCE* e) {
+        std::vector<SegmentSpec> out;
+        for (const TFormMain::SEGMENT* s = e->Segments; s; s = s->Next)
+            out.push_back({s->Position, s->Length, s->Number, s->Label, s->CrossFade, s->SegmentIndex});
+        return out;
+    }
+    static void ExpectSegments(const TFormMain::SEQUENCE* e, const std::vector<SegmentSpec>& want) {
+        const std::vector<SegmentSpec> got = Segments(e);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].Position, want[i].Position);
+            EXPECT_EQ(got[i].Length, want[i].Length);
+            EXPECT_EQ(got[i].Number, want[i].Number);
+            EXPECT_EQ(got[i].Label, want[i].Label);
+            EXPECT_EQ(got[i].CrossFade, want[i].CrossFade);
+            EXPECT_EQ(got[i].SegmentIndex, want[i].SegmentIndex);
+        }
+    }
+
+    // The session button Open, answered with this file.
+    void OpenWithButton(const QString& path) {
+        ui.AnswerFile(path);
+        f->ButtonOpenSessionFile->click();
+    }
+};
+
+TEST_F(SessionFilesTest, EveryVersionOpensWithItsEntriesTextsAndSegments) {
+    struct Case {
+        std::string header;
+        std::string end;
+        std::int32_t index1, index2;
+    } cases[] = {
+        {"# Tromvale 2.0 session file - do not edit unless you know exactly what you do!", "\r\n", 3, 11},
+        {"# Tromvale 1.6 session file", "\n", 3, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        OpenWithButton(SessionFile("night.evp", TwoEntries(c.header, c.end)));
+        ASSERT_EQ(f->SequenceCount, 2);
+        EXPECT_EQ(f->SessionFileName, dir.file("night.evp"));
+        EXPECT_EQ(f->SessionWavName, wavPath);
+        EXPECT_EQ(f->SessionCurrent, f->SessionHead);
+        EXPECT_EQ(f->SequenceIndex, 0);
+        EXPECT_EQ(f->SessionHead->Question, "Is anybody here?");
+        EXPECT_EQ(f->SessionHead->Answer, "yes");
+        ExpectSegments(f->SessionHead, {{120, 35, 1, "ka", false, c.index1}, {401, 36, 2, "lo", true, c.index2}});
+        EXPECT_EQ(f->SessionTail->Prev, f->SessionHead);
+        EXPECT_EQ(f->SessionTail->Question, "");
+        ExpectSegments(f->SessionTail, {{7, 8, 1, "", false, 2}});
+        // The view shows the first entry; reading changed nothing to save.
+        EXPECT_EQ(f->EditSequence->text(), "1/2");
+        EXPECT_EQ(f->EditSessionFile->text(), "night.evp");
+        EXPECT_EQ(f->EditQuestion->text(), "Is anybody here?");
+        EXPECT_EQ(f->EditDateTime->text(), "05.03.2024 14:07:09");
+        EXPECT_EQ(f->MemoCueLabels->toPlainText(), "kalo");
+        EXPECT_FALSE(f->SessionModified);
+        EXPECT_FALSE(f->ButtonSaveSessionFile->isEnabled());
+        EXPECT_TRUE(f->ButtonSessionNext->isEnabled());
+        EXPECT_TRUE(f->ButtonSessionWav->isEnabled());
+        EXPECT_TRUE(ui.boxes.empty());
+        f->CloseSession();
+    }
+}
+
+TEST_F(SessionFilesTest, AVersion10FileHasNoSegmentIndexAndIsSavedAs20) {
+    const QString path = SessionFile("old.evp", Lines({"# Tromvale 1.0 session file", Sound(), "[NextSequence]",
+                                                       "2003 01 02 03 04 05", "q", "a", "10 20 1 ka",
+                                                       "30 40 3 [FADE] lo"},
+                                                      "\n"));
+    f->OpenSessionFile(path);
+    ASSERT_EQ(f->SequenceCount, 1);
+    ExpectSegments(f->SessionHead, {{10, 20, 1, "ka", false, -1}, {30, 40, 3, "lo", true, -1}});
+
+    f->SessionModified = true;
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    EXPECT_EQ(ReadBytes(path.toStdString()), Lines({kHeader20, Sound(), "[NextSequence]", "2003 01 02 03 04 05", "q",
+                                                    "a", "10 20 1 -1 ka", "30 40 3 -1 [FADE] lo"}));
+}
+
+TEST_F(SessionFilesTest, AnnotatedAndSavedSessionReopensWithTheSameBytes) {
+    const QString path = SessionFile("night.evp", TwoEntries());
+    f->OpenSessionFile(path);
+    f->ButtonSessionNext->click();
+    // Typing into the answer marks the session changed and enables Save at once.
+    f->EditAnswer->insert("a whisper");
+    EXPECT_TRUE(f->SessionModified);
+    EXPECT_TRUE(f->ButtonSaveSessionFile->isEnabled());
+    EXPECT_TRUE(f->MenuSessionSave->isEnabled());
+
+    ui.AnswerFile(path);
+    f->MenuSessionSave->trigger();
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Save session file...");
+    // A named session still shows the dialog, preset to its name, and
+    // overwrites without a question.
+    EXPECT_EQ(ui.fileDialogs[0].fileName, path);
+    EXPECT_FALSE(ui.fileDialogs[0].overwritePrompt);
+    EXPECT_FALSE(f->SessionModified);
+    EXPECT_FALSE(f->ButtonSaveSessionFile->isEnabled());
+    EXPECT_TRUE(ui.boxes.empty());
+
+    std::string want = TwoEntries();
+    want.replace(want.find("\r\n\r\n7 8"), 6, "\r\na whisper\r\n7 ");
+    const std::string saved = ReadBytes(path.toStdString());
+    EXPECT_EQ(saved, want);
+
+    f->CloseSession();
+    f->OpenSessionFile(path);
+    f->SessionModified = true;
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    EXPECT_EQ(ReadBytes(path.toStdString()), saved);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2) << "the sound and the session file, no temporary file";
+}
+
+TEST_F(SessionFilesTest, ANameThatDoesNotExistStartsAnEmptyNamedSession) {
+    f->OpenSessionFile(dir.file("new.evp"));
+    EXPECT_EQ(f->SessionFileName, dir.file("new.evp"));
+    EXPECT_EQ(f->EditSessionFile->text(), "new.evp");
+    EXPECT_EQ(f->SequenceCount, 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    // A folder under that name reads as nothing as well.
+    fs::create_directory(dir.path() / "folder.evp");
+    f->OpenSessionFile(dir.file("folder.evp"));
+    EXPECT_EQ(f->SessionFileName, dir.file("folder.evp"));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(SessionFilesTest, AnUnknownHeaderIsRefusedAndLeavesAnEmptyUnnamedSession) {
+    for (const std::string& bytes : {std::string(), std::string("# tromvale 2.0 session file\r\n"),
+                                    std::string("RIFF\0\0\0\0WAVE", 12)}) {
+        ui.AnswerBox(platform::IDOK);
+        f->OpenSessionFile(SessionFile("bad.evp", bytes));
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, "Invalid session file.");
+        EXPECT_EQ(ui.boxes[0].caption, "Error");
+        EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+        EXPECT_EQ(f->SessionFileName, "");
+        EXPECT_EQ(f->EditSessionFile->text(), "");
+        EXPECT_EQ(f->SequenceCount, 0);
+        ui.boxes.clear();
+    }
+}
+
+TEST_F(SessionFilesTest, TheSameSoundIsNotLoadedAgainButAnotherSpellingIs) {
+    f->WavModified = true;  // a reload would ask about the changes
+    f->OpenSessionFile(SessionFile("a.evp", TwoEntries()));
+    EXPECT_EQ(f->SequenceCount, 2);
+    EXPECT_TRUE(f->WavModified);
+    EXPECT_TRUE(ui.boxes.empty());
+    f->CloseSession();
+
+    // The loaded sound under another letter case: loaded anew (the changed
+    // sound is given up first), and the session keeps the name it stores.
+    const std::string upper = dir.file("VOICES.wav").toStdString();
+    fs::copy_file(Sound(), upper);
+    std::string bytes = TwoEntries();
+    bytes.replace(bytes.find(Sound()), Sound().size(), upper);
+    ui.AnswerBox(platform::IDNO);
+    f->OpenSessionFile(SessionFile("b.evp", bytes));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "The current WAV file has been changed. Do you want to save the changes?");
+    EXPECT_EQ(f->WavFileName.toStdString(), upper);
+    EXPECT_EQ(f->SequenceCount, 2);
+}
+
+TEST_F(SessionFilesTest, AWindowsPathIsSearchedForAndKeptUntilTheSoundIsPicked) {
+    const std::string windowsPath = "D:\\Sounds\\voices.wav";
+    std::string bytes = TwoEntries();
+    bytes.replace(bytes.find(Sound()), Sound().size(), windowsPath);
+    const QString path = SessionFile("win.evp", bytes);
+
+    // No: the session stays empty, without a file or sound name.
+    ui.AnswerBox(platform::IDOK);  // the sound cannot be opened
+    ui.AnswerBox(platform::IDNO);
+    f->OpenSessionFile(path);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, "Can't open WAV file 'D:\\Sounds\\voices.wav'.");
+    EXPECT_EQ(ui.boxes[1].caption, "Problem");
+    EXPECT_EQ(ui.boxes[1].text,
+              "The WAV file associated to this session can't be found.\n"
+              "Perhaps it has been renamed or moved to another folder.\n"
+              "Do you want to search for the missing WAV file now?");
+    EXPECT_EQ(ui.boxes[1].flags, platform::MB_ICONQUESTION | platform::MB_YESNO);
+    EXPECT_EQ(f->SequenceCount, 0);
+    EXPECT_EQ(f->SessionFileName, "");
+    EXPECT_EQ(f->SessionWavName, "");
+    EXPECT_FALSE(f->WavLoaded) << "the sound was closed for the one that was not found";
+
+    // Yes, and the sound picked: it becomes the session's sound, to be saved.
+    ui.boxes.clear();
+    ui.AnswerBox(platform::IDOK);
+    ui.AnswerBox(platform::IDYES);
+    ui.AnswerFile(wavPath);
+    f->OpenSessionFile(path);
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Open WAV file...");
+    EXPECT_EQ(ui.fileDialogs[0].fileName, "voices.wav") << "the file name part of a Windows path";
+    EXPECT_EQ(f->SequenceCount, 2);
+    EXPECT_EQ(f->SessionWavName, wavPath);
+    EXPECT_EQ(f->WavFolder.toStdString(), dir.path().string() + "/");
+    EXPECT_TRUE(f->SessionModified);
+    EXPECT_TRUE(f->ButtonSaveSessionFile->isEnabled());
+    // The old file keeps its path until the session is saved.
+    EXPECT_NE(ReadBytes(path.toStdString()).find(windowsPath), std::string::npos);
+}
+
+TEST_F(SessionFilesTest, AnEmptySoundLineLoadsNothing) {
+    const QString path = SessionFile("nosound.evp", Lines({kHeader20, "", "[NextSequence]", "2024 03 05 14 07 09",
+                                                           "q", "a", "1 2 1 0 "}));
+    f->OpenSessionFile(path);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(f->SequenceCount, 1);
+    EXPECT_EQ(f->SessionWavName, "");
+    EXPECT_EQ(f->WavFileName, wavPath) << "the loaded sound stays";
+
+    // Without a sound loaded either, nothing is asked.
+    f->CloseSession();
+    f->ClearWav();
+    f->OpenSessionFile(path);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(f->SequenceCount, 1);
+}
+
+TEST_F(SessionFilesTest, ClosingAChangedSessionAsksAndCancelKeepsEverything) {
+    Record("q1", {{1, 2}});
+    ASSERT_TRUE(f->SessionModified);
+    f->ToggleSessionRecordMode();
+
+    ui.AnswerBox(platform::IDCANCEL);
+    f->ButtonCloseSessionFile->click();
+    EXPECT_EQ(ui.boxes.back().caption, "Warning");
+    EXPECT_EQ(ui.boxes.back().text, "The current session has been changed. Do you want to save the changes?");
+    EXPECT_EQ(ui.boxes.back().flags, platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
+    EXPECT_EQ(f->SequenceCount, 1);
+    EXPECT_TRUE(f->SessionModified);
+
+    // Cancel in the save dialog cancels the close too.
+    ui.AnswerBox(platform::IDYES);
+    ui.AnswerFile("");
+    f->MenuSessionNew->trigger();
+    EXPECT_EQ(f->SequenceCount, 1);
+
+    // No discards the changes and closes.
+    ui.AnswerBox(platform::IDNO);
+    f->MenuSessionNew->trigger();
+    EXPECT_EQ(f->SequenceCount, 0);
+    EXPECT_FALSE(f->SessionModified);
+    EXPECT_FALSE(f->SessionRecordMode);
+    EXPECT_EQ(f->SessionWavName, "");
+    EXPECT_FALSE(f->ButtonCloseSessionFile->isEnabled());
+    EXPECT_EQ(f->EditSequence->text(), "0/0");
+}
+
+TEST_F(SessionFilesTest, YesSavesAnUnnamedSessionUnderItsFirstStampWithTheExtensionAdded) {
+    Record("q1", {{1, 2, 1, "ka"}});
+    Record("q2", {{3, 4}});
+    f->SessionHead->DateTime = "2024 03 05 14 07 09";
+    f->SessionFolder = dir.file("sessions/");
+    FormSettings->CheckBoxUseSeparateFolders->setChecked(true);
+
+    ui.AnswerBox(platform::IDYES);
+    ui.AnswerFile(dir.file("typed"));
+    ASSERT_EQ(f->CloseSession(), 0);
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].fileName, "20240305_140709");
+    EXPECT_EQ(ui.fileDialogs[0].initialDir, dir.file("sessions/"));
+    EXPECT_EQ(f->SessionFolder.toStdString(), dir.path().string() + "/");
+    const std::string saved = ReadBytes((dir.path() / "typed.evp").string());
+    EXPECT_EQ(saved.substr(0, kHeader20.size() + 2 + Sound().size() + 2), Lines({kHeader20, Sound()}));
+    EXPECT_NE(saved.find("\r\nq2\r\n\r\n3 4 1 0 \r\n"), std::string::npos);
+    EXPECT_EQ(f->SequenceCount, 0);
+    EXPECT_EQ(f->SessionFileName, "");
+}
+
+TEST_F(SessionFilesTest, AnUnnamedSessionWithoutEntriesOffersNoName) {
+    // As the cut-back leaves a session whose only entry heard nothing.
+    Record("q", {{1, 2}});
+    f->FreeSessionList();
+    f->ShowSessionSequence();
+    ASSERT_EQ(f->SequenceCount, 0);
+    ASSERT_TRUE(f->SessionModified);
+
+    ui.AnswerFile("");
+    EXPECT_EQ(f->SaveSessionFile(false), 1);
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].fileName, "");
+    // Closing a session without entries changes nothing, not even its name.
+    f->SessionFileName = dir.file("kept.evp");
+    EXPECT_EQ(f->CloseSession(), 0);
+    EXPECT_EQ(f->SessionFileName, dir.file("kept.evp"));
+    EXPECT_TRUE(f->SessionModified);
+}
+
+TEST_F(SessionFilesTest, ASaveThatCannotOpenItsFileKeepsTheOldFileAndTheChanges) {
+    const QString path = SessionFile("night.evp", TwoEntries());
+    f->OpenSessionFile(path);
+    f->EditQuestion->setText("changed");
+    Unwritable locked(dir.path() / "night.evp");
+    if (!locked.ok) GTEST_SKIP() << "cannot make a file unwritable here";
+
+    ui.AnswerFile(path);
+    ui.AnswerBox(platform::IDRETRY);
+    ui.AnswerBox(platform::IDCANCEL);
+    EXPECT_EQ(f->SaveSessionFile(false), 1);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, "Can't open session file '" + path + "' for writing.");
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+    EXPECT_EQ(ui.boxes[0].flags, platform::MB_ICONERROR | platform::MB_RETRYCANCEL);
+    EXPECT_EQ(ui.boxes[1].text, ui.boxes[0].text) << "Retry tried again";
+    EXPECT_TRUE(f->SessionModified);
+    EXPECT_TRUE(f->ButtonSaveSessionFile->isEnabled());
+    EXPECT_EQ(ReadBytes(path.toStdString()), TwoEntries());
+}
+
+TEST_F(SessionFilesTest, RetrySavesOnceTheFolderCanBeWritten) {
+    fs::create_directory(dir.path() / "ro");
+    const QString path = dir.file("ro/night.evp");
+    Record("q", {{1, 2}});
+    auto locked = std::make_unique<Unwritable>(dir.path() / "ro");
+    ASSERT_TRUE(locked->ok);
+    std::vector<QString> texts;
+    platform::SetMessageBoxHandler([&](const platform::MessageBoxCall& call) {
+        texts.push_back(call.text);
+        locked.reset();  // the user makes room, then retries
+        return int(platform::IDRETRY);
+    });
+    ui.AnswerFile(path);
+    EXPECT_EQ(f->SaveSessionFile(false), 0);
+    EXPECT_EQ(texts, std::vector<QString>{"Can't open session file '" + path + "' for writing."});
+    EXPECT_FALSE(f->SessionModified);
+    EXPECT_TRUE(fs::exists(dir.path() / "ro" / "night.evp"));
+}
+
+TEST_F(SessionFilesTest, ADiskThatFillsWhileSavingKeepsTheOldFileAndSaysSo) {
+    const QString path = SessionFile("night.evp", TwoEntries());
+    f->OpenSessionFile(path);
+    f->SessionHead->Question = QString(5000, 'x');
+    f->SessionModified = true;
+
+    // A file-size limit fails the writes as a full disk does.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 1000;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    ui.AnswerFile(path);
+    ui.AnswerBox(platform::IDCANCEL);
+    const int result = f->SaveSessionFile(false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Can't write to session file '" + path + "'.");
+    EXPECT_TRUE(f->SessionModified);
+    EXPECT_EQ(ReadBytes(path.toStdString()), TwoEntries());
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2) << "the sound and the session file, no temporary file";
+}
+
+TEST_F(SessionFilesTest, LineBreaksNeitherEnterTheEditsNorTheFile) {
+    Record("q", {{1, 2, 1, "cue\nlabel"}});
+    f->EditQuestion->selectAll();
+    f->EditQuestion->insert("first\nsecond\r\nthird");
+    EXPECT_EQ(f->EditQuestion->text(), "first second  third");
+    EXPECT_EQ(f->SessionHead->Question, "first second  third");
+    FormSessionEdit->EditString->setText("pasted\nquestion");
+    EXPECT_EQ(FormSessionEdit->EditString->text(), "pasted question");
+
+    f->SessionTail->Answer = "set\nby code";
+    ui.AnswerFile(dir.file("lines.evp"));
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    f->CloseSession();
+    f->OpenSessionFile(dir.file("lines.evp"));
+    ASSERT_EQ(f->SequenceCount, 1);
+    EXPECT_EQ(f->SessionHead->Segments->Label, "cue label");
+    EXPECT_EQ(f->SessionHead->Question, "first second  third");
+    EXPECT_EQ(f->SessionHead->Answer, "set by code");
+}
+
+TEST_F(SessionFilesTest, ASessionFileArrivingWhileADevicePlaysIsRefused) {
+    Record("q", {{1, 2}, {3, 4}});
+    const QString path = SessionFile("other.evp", TwoEntries());
+    f->ButtonSessionPlay->click();
+    ASSERT_EQ(f->PlayState, psPlaySequences);
+    TFormMain::SEQUENCE* playing = f->SessionHead;
+
+    auto* drop = new platform::MessageEvent(platform::WM_DROPFILES, 0, 0);
+    drop->Files = {path};
+    QCoreApplication::postEvent(f, drop);
+    platform::ProcessMessages();
+    f->OpenFileByType(path);
+    EXPECT_EQ(f->SessionHead, playing);
+    EXPECT_EQ(f->SequenceCount, 1);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    f->StopSequencePlayback();
+    platform::ProcessMessages();
+    while (f->WaveOutHandle && sim->CompleteHead(f->WaveOutHandle)) platform::ProcessMessages();
+    ASSERT_EQ(f->PlayState, psIdle);
+    ui.AnswerBox(platform::IDNO);
+    f->OpenFileByType(path);
+    EXPECT_EQ(f->SequenceCount, 2);
+    EXPECT_EQ(f->SessionFolder.toStdString(), dir.path().string() + "/");
+}
+
+TEST_F(SessionFilesTest, OpenAsksForTheFileAndCancelChangesNothing) {
+    Record("q", {{1, 2}});
+    f->SessionFolder = dir.file("sessions/");
+    FormSettings->CheckBoxUseSeparateFolders->setChecked(true);
+    ui.AnswerFile("");
+    f->MenuSessionOpen->trigger();
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Open new or existing session file...");
+    EXPECT_EQ(ui.fileDialogs[0].initialDir, dir.file("sessions/"));
+    EXPECT_FALSE(ui.fileDialogs[0].fileMustExist);
+    EXPECT_EQ(f->SequenceCount, 1);
+
+    // Cancelling the save question keeps the session, though the folder is taken.
+    ui.AnswerFile(dir.file("picked.evp"));
+    ui.AnswerBox(platform::IDCANCEL);
+    f->ButtonOpenSessionFile->click();
+    EXPECT_EQ(f->SequenceCount, 1);
+    EXPECT_EQ(f->SessionFileName, "");
+    EXPECT_EQ(f->SessionFolder.toStdString(), dir.path().string() + "/");
+}
+
+}  // namespace
