@@ -4,6 +4,7 @@
 // session/, app/).
 
 #include "app/main_layout.h"
+#include "app/spin_snap.h"
 #include "engine/crossfade.h"
 #include "platform/wave.h"
 #include "wave/wave_types.h"
@@ -254,6 +255,8 @@ public:
     // --- main window commands (app/) ---
     void ConnectFileCommands();
     QString EditorPath;
+    // What the change handlers of the three spin edits remember.
+    SpinEditMemory SegDurationMemory, SegDuration2Memory, RandomPlayTimeMemory;
 
 protected:
     bool event(QEvent* e) override;

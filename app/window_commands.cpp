@@ -1,10 +1,12 @@
-// The two tool-window switches of the Extras menu, the playback speed and the
-// device lists of the Settings dialog.
+// The two tool-window switches of the Extras menu, the Settings and About
+// dialogs, the playback speed and the device lists of the Settings dialog.
 
+#include "app/about.h"
 #include "app/main.h"
 #include "app/settings.h"
 #include "engine/feedback.h"
 #include "engine/speed.h"
+#include "platform/dialogs.h"
 
 #include <cstring>
 #include <string>
@@ -42,6 +44,14 @@ void TFormMain::ConnectWindowCommands() {
     // Qt has already inverted the check when triggered fires.
     connect(MenuExtrasSpeedControlWindow, &QAction::triggered, this, [this] { UpdateSpeedControlWindow(); });
     connect(MenuExtrasVisualFeedbackWindow, &QAction::triggered, this, [this] { UpdateVisualFeedbackWindow(); });
+    // The Settings dialog has only its close button, and the program reads
+    // its controls where it needs them: the result means nothing.
+    connect(MenuExtrasSettings, &QAction::triggered, this, [] {
+        if (FormSettings) platform::ShowModal(*FormSettings);
+    });
+    connect(MenuHelpAbout, &QAction::triggered, this, [] {
+        if (FormAbout) platform::ShowModal(*FormAbout);
+    });
 }
 
 void TFormMain::UpdateSpeedControlWindow() {
