@@ -288,6 +288,8 @@ public:
     void UpdateVisualFeedbackWindow();
     void ListAudioDevices();
     void ConnectWindowCommands();
+    // Takes the shortcut from every button whose letter a menu uses.
+    void KeepMenuMnemonics();
 
     // --- main window commands (app/) ---
     void ConnectFileCommands();

@@ -8,6 +8,9 @@
 #include "engine/speed.h"
 #include "platform/dialogs.h"
 
+#include <QAbstractButton>
+#include <QKeySequence>
+
 #include <cstring>
 #include <string>
 
@@ -41,6 +44,7 @@ void AppendDevices(QComboBox* list, const QStringList& names) {
 }  // namespace
 
 void TFormMain::ConnectWindowCommands() {
+    KeepMenuMnemonics();
     // Qt has already inverted the check when triggered fires.
     connect(MenuExtrasSpeedControlWindow, &QAction::triggered, this, [this] { UpdateSpeedControlWindow(); });
     connect(MenuExtrasVisualFeedbackWindow, &QAction::triggered, this, [this] { UpdateVisualFeedbackWindow(); });
@@ -52,6 +56,19 @@ void TFormMain::ConnectWindowCommands() {
     connect(MenuHelpAbout, &QAction::triggered, this, [] {
         if (FormAbout) platform::ShowModal(*FormAbout);
     });
+}
+
+void TFormMain::KeepMenuMnemonics() {
+    // Alt with a menu's letter opens the menu. A button with the same letter
+    // would share the shortcut, and Qt gives an ambiguous one to each owner in
+    // turn: the button only takes the focus, the menu opens every other time.
+    // Such a button keeps its caption and loses the shortcut.
+    QList<QKeySequence> menuKeys;
+    for (QAction* menu : Menu->actions())
+        if (!menu->isSeparator()) menuKeys << QKeySequence::mnemonic(menu->text());
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (const QKeySequence key = QKeySequence::mnemonic(button->text()); !key.isEmpty() && menuKeys.contains(key))
+            button->setShortcut(QKeySequence());
 }
 
 void TFormMain::UpdateSpeedControlWindow() {

@@ -341,6 +341,7 @@ TEST_F(EvpTest, TimedRunArmsTheTimerAndItsTickStopsTheRun) {
     FormMain->ButtonRndPlay->click();
     EXPECT_TRUE(FormMain->TimerRandomPlay->isActive());
     EXPECT_EQ(FormMain->TimerRandomPlay->interval(), 3000);
+    EXPECT_EQ(FormMain->TimerRandomPlay->timerType(), Qt::PreciseTimer) << "a coarse one ends the run up to 5 % off";
     EXPECT_FALSE(FormMain->RadioGroupRandomPlay->isEnabled());
 
     ASSERT_TRUE(QMetaObject::invokeMethod(FormMain->TimerRandomPlay, "timeout", Qt::DirectConnection));
