@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 #include <vector>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -179,6 +181,41 @@ void DropCachedPages(const std::string& path) {
     ::close(fd);
 }
 
+// Where a save writes: the path itself, or the file that a symbolic link at
+// it names, also a file that does not exist yet (as other editors do). False
+// when the path cannot be looked at for any reason but a missing file (a
+// link loop, a folder that may not be searched, a file used as a folder).
+bool FindSaveTarget(const std::string& path, std::string* target, struct stat* old, bool* exists) {
+    *target = path;
+    *exists = ::stat(path.c_str(), old) == 0;
+    if (*exists) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            *target = resolved;
+            std::free(resolved);
+        }
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    // Missing at the end of a chain of links: each link is followed to the
+    // name it holds, relative to its own folder, up to the missing one.
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(at.c_str(), &link) != 0) {
+            *target = at;
+            return errno == ENOENT;
+        }
+        // Not a link, yet stat found nothing: it changed under us.
+        if (!S_ISLNK(link.st_mode)) return false;
+        std::string name(std::size_t(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(at.c_str(), name.data(), name.size());
+        if (n <= 0 || std::size_t(n) >= name.size()) return false;
+        name.resize(std::size_t(n));
+        at = name.front() == '/' ? name : FolderOf(at) + "/" + name;
+    }
+    return false;
+}
+
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -192,17 +229,12 @@ WavSaveStatus SaveWavFile(const std::string& path, const WAVEFORMATEX& format,
                           const std::vector<std::span<const std::uint8_t>>& pieces,
                           const std::vector<WavWriteCue>& cues) {
     // Save through a link into the file it names, as writing in place would.
-    std::string target = path;
+    std::string target;
     struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (exists) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-        // A target that may not be written is refused, not replaced.
-        if (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0) return WavSaveStatus::CannotCreate;
-    }
+    bool exists = false;
+    if (!FindSaveTarget(path, &target, &old, &exists)) return WavSaveStatus::CannotCreate;
+    // A target that may not be written is refused, not replaced.
+    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) return WavSaveStatus::CannotCreate;
 
     const std::string folder = FolderOf(target);
     const std::size_t slash = target.rfind('/');
