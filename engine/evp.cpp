@@ -85,9 +85,7 @@ void TFormMain::MakeEvp() {
     SetPlayState(psMakeEvp);
 
     if (SessionRecordMode && !BeginSessionSequence()) {
-        waveOutClose(WaveOutHandle);
-        WaveOutHandle = nullptr;
-        SetPlayState(psIdle);
+        CloseOutputDevice();
         closeLog();
         return;
     }
