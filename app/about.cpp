@@ -1,9 +1,13 @@
 #include "app/about.h"
 
+#include "app/main.h"
+
 #include <QGridLayout>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -54,7 +58,7 @@ QLabel* WhiteLabel(QWidget* parent, const char* name, const char* text, int pixe
 
 }  // namespace
 
-TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
+TFormAbout::TFormAbout(QWidget* owner) : platform::Form(owner) {
     setObjectName("FormAbout");
     setWindowTitle("About Tromvale");
     // The small caption of a tool window, with only the close box.
@@ -88,5 +92,33 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Image1, 0, 0);
     layout->addLayout(words, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setFixedSize(kWidth, kHeight);
+
+    // The labels are transparent to the eye, not to the mouse: each one
+    // closes the box as the picture does.
+    for (QLabel* control : {Image1, Label1, Label2, LabelVersion, Label4}) control->installEventFilter(this);
+}
+
+void TFormAbout::showEvent(QShowEvent* event) {
+    platform::Form::showEvent(event);
+    FormShow();
+}
+
+void TFormAbout::FormShow() {
+    if (FormMain) CentreOn(FormMain);
+}
+
+void TFormAbout::Image1Click() { close(); }
+
+bool TFormAbout::eventFilter(QObject* watched, QEvent* event) {
+    // A click is a press and a release of the left button over the control.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::LeftButton && control && control->rect().contains(mouse->position().toPoint())) {
+            Image1Click();
+            return true;
+        }
+    }
+    return platform::Form::eventFilter(watched, event);
 }

@@ -1,9 +1,13 @@
 #pragma once
-#include <QDialog>
+#include "platform/form.h"
+
 #include <QLabel>
 
+class QShowEvent;
+
 // The About box: the product word, the version and "Freeware" over a picture.
-class TFormAbout : public QDialog {
+// A click anywhere inside it closes it.
+class TFormAbout : public platform::Form {
     Q_OBJECT
 public:
     explicit TFormAbout(QWidget* owner = nullptr);
@@ -13,6 +17,15 @@ public:
     QLabel* Label2 = nullptr;  // "vale"
     QLabel* LabelVersion = nullptr;
     QLabel* Label4 = nullptr;  // "Freeware"
+
+    // Centres the box on the main window; runs each time it is shown.
+    void FormShow();
+    // The click of the picture and of every label.
+    void Image1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern TFormAbout* FormAbout;

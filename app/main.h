@@ -5,6 +5,7 @@
 
 #include "app/main_layout.h"
 #include "app/settings_file.h"
+#include "app/spin_snap.h"
 #include "engine/crossfade.h"
 #include "platform/wave.h"
 #include "wave/wave_types.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,27 +148,56 @@ public:
     // Per slot, the cross-faded copy rendered for it, or empty.
     std::vector<std::uint8_t> SlotData[kRingSlots];
     std::int32_t BuffersQueued = 0;
-    // One returned buffer: the slot CurrentBuffer is unprepared and refilled,
-    // replayed or counted off.
-    void BufferDone();
+    // The slots of the buffers the device holds, in the order they were
+    // written, from RingOrder[RingFront]: the oldest is the one sounding.
+    // A write the device refuses leaves its slot free, so the order of the
+    // slots need not be the order of the ring.
+    std::int32_t RingOrder[kRingSlots] = {};
+    std::int32_t RingFront = 0;
+    // An empty ring of count slots.
+    void ResetRing(std::int32_t count);
+    // Zeroes the slot's header, fills it, prepares and writes it; a buffer the
+    // device takes joins the ring. The device's result.
+    MMRESULT WriteRingSlot(std::int32_t slot, std::uint8_t* data, std::uint32_t bytes, std::uintptr_t user);
+    bool SlotInRing(std::int32_t slot) const;
+    // The slot whose buffer sounds (completes next), or -1 with none held.
+    std::int32_t SoundingSlot() const;
+    // Takes a returned buffer off the ring and unprepares it: its slot, or -1
+    // for a header the ring does not hold.
+    std::int32_t TakeReturnedSlot(const WAVEHDR* header);
+    // Gives each free slot one buffer from queue (which fills slot
+    // CurrentBuffer), starting at slot first, while going holds. A slot whose
+    // write was refused is tried again so, and the ring stays full.
+    void FillFreeSlots(std::int32_t first, void (TFormMain::*queue)(), bool (TFormMain::*going)() const);
+    // The visual feedback window shows the segment of the sounding slot.
+    void ShowSoundingSymbol() const;
+    // Closes the playback device, clears its handle and returns to idle.
+    void CloseOutputDevice();
+    // One returned buffer: its slot is unprepared and refilled, replayed or
+    // counted off.
+    void BufferDone(const WAVEHDR* header);
     // The ring has drained: closes the device, returns to idle, cuts back the
     // recorded session entry, frees the slot blocks and clears Paused.
     void CloseDrainedRing();
     // A random source may pump messages while the pre-fill or a refill
-    // chooses a segment. Completions delivered then are only counted, and
-    // handled in slot order once the slot's header has been written, so no
+    // chooses a segment. Completions delivered then are only kept, and
+    // handled in their order once the slot's header has been written, so no
     // slot is unprepared or refilled twice.
     bool RingFilling = false;
-    std::int32_t DeferredCompletions = 0;
+    std::deque<const WAVEHDR*> DeferredCompletions;
     void ReplayDeferredCompletions();
 
     // --- EVP generation (engine/) ---
     void MakeEvp();
     void QueueRandomSegment();
-    // The refill of slot CurrentBuffer after its buffer came back.
-    void RefillEvpSlot();
+    // The refill of the ring after the buffer of slot came back.
+    void RefillEvpSlot(std::int32_t slot);
     // The run is still on and the device open: checked after every draw.
     bool EvpRunGoing() const;
+    // The run goes on and no source failed: the ring may take more segments.
+    bool EvpFillGoing() const;
+    // At a Stop of a run: the number of the last segment that was heard.
+    void NoteLastHeardSegment();
     void CalcMinSegmentLength();
     void CalcMaxSegmentLength();
     void ConnectFadeMenu();
@@ -180,14 +211,21 @@ public:
     std::int32_t SegmentTotal = 0;
     std::int32_t SegmentsQueued = 0;
     std::int32_t FadeShape = fsLinear;
+    // Start frame of the previous random segment, for the manual-sweep mute.
+    frame_t LastSegmentStart = 0;
+    // The ring has been started: a Stop from now on cuts a recorded entry
+    // back to LastHeardSegment, before it to nothing.
+    bool EvpSounding = false;
+    std::int32_t LastHeardSegment = 0;
 
     // --- sequence playback (engine/) ---
     struct SEQUENCE;
     struct SEGMENT;
     void PlaySequences(SEQUENCE* first, std::int32_t count);
     void QueueSequenceSegment();
-    // The replay's share of a returned buffer, after the slot was unprepared.
-    void SequenceReplayStep();
+    // The replay's share of a returned buffer, after its slot was unprepared.
+    void SequenceReplayStep(std::int32_t slot);
+    bool ReplayFillGoing() const;
     std::int32_t SequencesLeft = 0;
     SEQUENCE* PlaySequence = nullptr;
     SEGMENT* PlaySegment = nullptr;
@@ -272,10 +310,14 @@ public:
     void UpdateVisualFeedbackWindow();
     void ListAudioDevices();
     void ConnectWindowCommands();
+    // Takes the shortcut from every button whose letter a menu uses.
+    void KeepMenuMnemonics();
 
     // --- main window commands (app/) ---
     void ConnectFileCommands();
     QString EditorPath;
+    // What the change handlers of the three spin edits remember.
+    SpinEditMemory SegDurationMemory, SegDuration2Memory, RandomPlayTimeMemory;
 
     // --- settings file, help, web page, mixer and cue-label font (app/) ---
     void LoadSettings();

@@ -616,4 +616,6 @@ void TFormMainLayout::BuildDialogs(QMainWindow* window) {
 
     TimerRandomPlay = new QTimer(window);
     TimerRandomPlay->setObjectName("TimerRandomPlay");
+    // A coarse timer may fire 5 % early or late: 3 s off in a minute.
+    TimerRandomPlay->setTimerType(Qt::PreciseTimer);
 }

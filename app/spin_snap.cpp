@@ -37,22 +37,16 @@ void SnapSpinEdit(TCSpinEdit& edit, SpinEditMemory& memory, const std::function<
     memory.Busy = false;
 }
 
-namespace {
-SpinEditMemory minimumMemory;
-SpinEditMemory maximumMemory;
-SpinEditMemory playTimeMemory;
-}  // namespace
-
 void CSpinEditSegDurationChange(TFormMain& form) {
-    SnapSpinEdit(*form.CSpinEditSegDuration, minimumMemory, {}, [&form] { form.CalcMinSegmentLength(); });
+    SnapSpinEdit(*form.CSpinEditSegDuration, form.SegDurationMemory, {}, [&form] { form.CalcMinSegmentLength(); });
 }
 
 void CSpinEditSegDuration2Change(TFormMain& form) {
-    SnapSpinEdit(*form.CSpinEditSegDuration2, maximumMemory, {}, [&form] { form.CalcMaxSegmentLength(); });
+    SnapSpinEdit(*form.CSpinEditSegDuration2, form.SegDuration2Memory, {}, [&form] { form.CalcMaxSegmentLength(); });
 }
 
 void CSpinEditRandomPlayTimeChange(TFormMain& form) {
-    SnapSpinEdit(*form.CSpinEditRandomPlayTime, playTimeMemory, [&form] { CSpinEditRandomPlayTimeClick(form); },
+    SnapSpinEdit(*form.CSpinEditRandomPlayTime, form.RandomPlayTimeMemory, [&form] { CSpinEditRandomPlayTimeClick(form); },
                  {});
 }
 

@@ -1,10 +1,15 @@
-// The two tool-window switches of the Extras menu, the playback speed and the
-// device lists of the Settings dialog.
+// The two tool-window switches of the Extras menu, the Settings and About
+// dialogs, the playback speed and the device lists of the Settings dialog.
 
+#include "app/about.h"
 #include "app/main.h"
 #include "app/settings.h"
 #include "engine/feedback.h"
 #include "engine/speed.h"
+#include "platform/dialogs.h"
+
+#include <QAbstractButton>
+#include <QKeySequence>
 
 #include <cstring>
 #include <string>
@@ -39,9 +44,31 @@ void AppendDevices(QComboBox* list, const QStringList& names) {
 }  // namespace
 
 void TFormMain::ConnectWindowCommands() {
+    KeepMenuMnemonics();
     // Qt has already inverted the check when triggered fires.
     connect(MenuExtrasSpeedControlWindow, &QAction::triggered, this, [this] { UpdateSpeedControlWindow(); });
     connect(MenuExtrasVisualFeedbackWindow, &QAction::triggered, this, [this] { UpdateVisualFeedbackWindow(); });
+    // The Settings dialog has only its close button, and the program reads
+    // its controls where it needs them: the result means nothing.
+    connect(MenuExtrasSettings, &QAction::triggered, this, [] {
+        if (FormSettings) platform::ShowModal(*FormSettings);
+    });
+    connect(MenuHelpAbout, &QAction::triggered, this, [] {
+        if (FormAbout) platform::ShowModal(*FormAbout);
+    });
+}
+
+void TFormMain::KeepMenuMnemonics() {
+    // Alt with a menu's letter opens the menu. A button with the same letter
+    // would share the shortcut, and Qt gives an ambiguous one to each owner in
+    // turn: the button only takes the focus, the menu opens every other time.
+    // Such a button keeps its caption and loses the shortcut.
+    QList<QKeySequence> menuKeys;
+    for (QAction* menu : Menu->actions())
+        if (!menu->isSeparator()) menuKeys << QKeySequence::mnemonic(menu->text());
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (const QKeySequence key = QKeySequence::mnemonic(button->text()); !key.isEmpty() && menuKeys.contains(key))
+            button->setShortcut(QKeySequence());
 }
 
 void TFormMain::UpdateSpeedControlWindow() {

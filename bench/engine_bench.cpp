@@ -1,7 +1,8 @@
 // Cost of making an EVP through the whole engine: the main window refills
 // each returned buffer of a simulated device with a random cross-faded
-// segment (44.1 kHz 16-bit stereo, 20 ms segments, "Overlap" on), exactly as
-// it does while a real device plays. One iteration is one returned buffer.
+// segment (44.1 kHz 16-bit stereo, 20 ms segments or 20 to 30 ms with "To",
+// "Overlap" on), exactly as it does while a real device plays. One iteration
+// is one returned buffer.
 // The sound's length is the parameter: the cost per buffer must stay flat.
 
 #include "app/main.h"
@@ -52,6 +53,12 @@ void BM_EngineRefill(benchmark::State& state) {
     f.CheckBoxCrossFade->setChecked(true);
     f.CSpinEditSegDuration->SetValue(5000);  // typed far away first: no step snapping
     f.CSpinEditSegDuration->SetValue(20);
+    // "To" 30 ms: each piece has a length of its own, and so has its fade.
+    const bool to = state.range(1) != 0;
+    f.CheckBoxSegTo->setChecked(to);
+    f.CSpinEditSegDuration2->SetValue(5000);
+    f.CSpinEditSegDuration2->SetValue(30);
+    f.PopupMenuFadeItems[state.range(2)]->trigger();
     f.MakeEvp();
     if (f.PlayState != psMakeEvp) {
         state.SkipWithError("the EVP did not start");
@@ -64,10 +71,23 @@ void BM_EngineRefill(benchmark::State& state) {
     }
     f.StopAudio();
     QCoreApplication::sendPostedEvents();
-    state.counters["evp_s_per_cpu_s"] =
-        benchmark::Counter(kSegmentSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    // With "To" the pieces last 20 to 30 ms, 25 ms on average.
+    const double seconds = to ? 0.025 : kSegmentSeconds;
+    state.counters["evp_s_per_cpu_s"] = benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EngineRefill)->Arg(10)->Arg(60)->Arg(600)->Arg(3600)->Unit(benchmark::kMicrosecond);
+// Fixed 20 ms pieces with the linear fade over every sound length; "To" with
+// the linear and the sine fade (the dearest shape), on the shortest and the
+// longest sound.
+BENCHMARK(BM_EngineRefill)
+    ->ArgNames({"sound_s", "to", "shape"})
+    ->Args({10, 0, fsLinear})
+    ->Args({60, 0, fsLinear})
+    ->Args({600, 0, fsLinear})
+    ->Args({3600, 0, fsLinear})
+    ->Args({10, 1, fsLinear})
+    ->Args({10, 1, fsSine})
+    ->Args({3600, 1, fsSine})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -63,37 +63,46 @@ const Sound& SoundOfSeconds(int seconds) {
 void BM_EvpCrossFade(benchmark::State& state) {
     const int seconds = int(state.range(0));
     const auto shape = TFadeShape(state.range(1));
+    const bool to = state.range(2) != 0;
     const SoundView view = SoundOfSeconds(seconds).View();
 
     // The duration-mode choice with "X-Fade" on: pieces of the minimum length,
-    // starts that leave room for the piece and the next piece's fade-out.
+    // or with "To" of a length drawn up to 1.5 times it, so that each fade
+    // has another length than the last; starts that leave room for the piece
+    // and the next piece's fade-out.
     const frame_t mn = std::min<frame_t>(frame_t(kSegmentMs) * kRate / 1000, view.SampleCount / 3);
-    const frame_t span = 2 * mn;
+    const frame_t mx = to ? std::min<frame_t>(mn * 3 / 2, view.SampleCount / 3) : mn;
+    const frame_t span = 2 * mx;
     const auto starts = std::int32_t(view.SampleCount - span + 1);
 
     std::array<std::vector<std::uint8_t>, kRingSlots> slots;
     frame_t prevSegmentEnd = NoPrevSegment;
+    double frames = 0;
     ::srandom(1);
     for (auto _ : state) {
         for (auto& block : slots) {
+            const frame_t len = mx > mn ? ScaleUniform31(ProgramRandomValue(), std::int32_t(mx - mn)) + mn : mn;
             const frame_t start = ScaleUniform31(ProgramRandomValue(), starts);
-            prevSegmentEnd = RenderCrossFadeBlock(view, start, mn, prevSegmentEnd, shape, block);
+            prevSegmentEnd = RenderCrossFadeBlock(view, start, len, prevSegmentEnd, shape, block);
+            frames += double(len);
             benchmark::DoNotOptimize(block.data());
         }
         benchmark::ClobberMemory();
     }
 
     const double buffers = double(state.iterations()) * kRingSlots;
-    state.counters["evp_s_per_cpu_s"] = benchmark::Counter(buffers * double(mn) / kRate, benchmark::Counter::kIsRate);
+    state.counters["evp_s_per_cpu_s"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
     state.counters["cpu_s_per_buffer"] =
         benchmark::Counter(buffers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Sound lengths of 10 s, 1 min, 10 min and 1 hour; linear (the shape after
-// start) and sine (two sine evaluations per frame, the dearest shape).
+// start) and sine (two sine evaluations per frame, the dearest shape); fixed
+// lengths (a fade of one length, computed once) and "To" (lengths that
+// change from piece to piece).
 BENCHMARK(BM_EvpCrossFade)
-    ->ArgNames({"sound_s", "shape"})
-    ->ArgsProduct({{10, 60, 600, 3600}, {fsLinear, fsSine}})
+    ->ArgNames({"sound_s", "shape", "to"})
+    ->ArgsProduct({{10, 60, 600, 3600}, {fsLinear, fsSine}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

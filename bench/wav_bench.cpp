@@ -73,11 +73,17 @@ double LoadOnce(const std::string& path) {
     return t;
 }
 
-// What any loader does at least: a fresh buffer and one read of the bytes.
+// Where the sample bytes of the saved file begin: after the "RIFF", "fmt "
+// and "data" headers.
+constexpr long kDataOffset = 44;
+
+// What any loader does at least: a fresh buffer and one read of the same
+// bytes the loader reads, from the same place of the file.
 double PlainReadOnce(const std::string& path) {
     const auto start = Clock::now();
     std::FILE* f = std::fopen(path.c_str(), "rb");
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kDataBytes]);
+    if (std::fseek(f, kDataOffset, SEEK_SET) != 0) std::abort();
     const std::size_t got = std::fread(buffer.get(), 1, kDataBytes, f);
     std::fclose(f);
     const double t = Seconds(start);

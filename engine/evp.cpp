@@ -6,6 +6,7 @@
 #include "engine/reclevel.h"
 #include "platform/dialogs.h"
 #include "random/manual_rng.h"
+#include "session/cutback.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -16,9 +17,6 @@
 #include <limits>
 
 namespace {
-
-// Start frame of the previous random segment, for the manual-sweep mute.
-frame_t LastSegmentStart = 0;
 
 // Sets the flag for the scope of a segment choice, and clears it again also
 // when the choice throws (the message loop reports the error and goes on).
@@ -42,10 +40,6 @@ bool MuteWhenResting() {
     return mute && mute->isChecked();
 }
 
-void ShowSymbol(std::uintptr_t index) {
-    if (FormVisualFeedbackWindow) FormVisualFeedbackWindow->ShowSegmentSymbol(int(index));
-}
-
 // Milliseconds of the sound's own rate in frames, at most the whole sound.
 std::int32_t MillisecondsToFrames(int ms, std::int32_t rate, std::int32_t sampleCount) {
     return std::int32_t(std::min<frame_t>(frame_t(ms) * rate / 1000, sampleCount));
@@ -62,6 +56,8 @@ void TFormMain::CalcMaxSegmentLength() {
 }
 
 bool TFormMain::EvpRunGoing() const { return PlayState == psMakeEvp && WaveOutHandle != nullptr && SampleData; }
+
+bool TFormMain::EvpFillGoing() const { return EvpRunGoing() && !AbortEvp; }
 
 void TFormMain::MakeEvp() {
     if (LogEnabled) {
@@ -89,9 +85,7 @@ void TFormMain::MakeEvp() {
     SetPlayState(psMakeEvp);
 
     if (SessionRecordMode && !BeginSessionSequence()) {
-        waveOutClose(WaveOutHandle);
-        WaveOutHandle = nullptr;
-        SetPlayState(psIdle);
+        CloseOutputDevice();
         closeLog();
         return;
     }
@@ -122,8 +116,9 @@ void TFormMain::MakeEvp() {
 
     AbortEvp = false;
     SegmentsQueued = 0;
-    BuffersQueued = 0;
-    DeferredCompletions = 0;
+    EvpSounding = false;
+    LastHeardSegment = 0;
+    ResetRing(BufferCount);
     PrevSegmentEnd = std::int32_t(NoPrevSegment);
 
     // Nothing sounds until the ring is full.
@@ -131,19 +126,11 @@ void TFormMain::MakeEvp() {
 
     // A Stop, the timer or the closing window can end the run while a source
     // pumps messages inside a draw: the pre-fill then stops at once.
-    bool ended = false;
     {
         const RingFillingScope filling(RingFilling);
-        for (CurrentBuffer = 0; CurrentBuffer < BufferCount; ++CurrentBuffer) {
-            QueueRandomSegment();
-            if (AbortEvp || PlayState != psMakeEvp) {
-                ended = true;
-                break;
-            }
-            if (CurrentBuffer == 0) ShowSymbol(WaveHeaders[0].dwUser);
-        }
+        FillFreeSlots(0, &TFormMain::QueueRandomSegment, &TFormMain::EvpFillGoing);
     }
-    CurrentBuffer = 0;
+    const bool ended = AbortEvp || PlayState != psMakeEvp;
 
     if (ended && PlayState == psMakeEvp) StopAudio();
     if (!ended && BuffersQueued == 0) StopAudio();  // every write failed
@@ -154,6 +141,8 @@ void TFormMain::MakeEvp() {
         ReplayDeferredCompletions();
         return;
     }
+    ShowSoundingSymbol();
+    EvpSounding = true;
     // Pause pressed during the pre-fill holds.
     if (!Paused) waveOutRestart(WaveOutHandle);
     ReplayDeferredCompletions();
@@ -235,38 +224,43 @@ void TFormMain::QueueRandomSegment() {
         start = blockStart;
     }
 
-    WAVEHDR& header = WaveHeaders[CurrentBuffer];
-    header = WAVEHDR{};
-    header.lpData = data ? data + start * FrameSize : nullptr;
-    header.dwBufferLength = mute ? 0 : std::uint32_t(len * FrameSize);
-    header.dwUser = std::uintptr_t(index);
-    waveOutPrepareHeader(WaveOutHandle, &header, sizeof header);
-    // Only a buffer the device took will come back; counting one it refused
-    // would keep the device open for ever.
-    if (waveOutWrite(WaveOutHandle, &header, sizeof header) == MMSYSERR_NOERROR) ++BuffersQueued;
+    const MMRESULT written = WriteRingSlot(CurrentBuffer, data ? data + start * FrameSize : nullptr,
+                                           mute ? 0 : std::uint32_t(len * FrameSize), std::uintptr_t(index));
+    // A segment the device refused is never heard: it is neither numbered
+    // nor recorded, and its slot is filled again with the next refill.
+    if (written != MMSYSERR_NOERROR) return;
     ++SegmentsQueued;
 
     if (SequenceRecording && !AbortEvp && !mute)
         AppendSessionSegment(std::int32_t(position), std::int32_t(len), SegmentsQueued, label, xf, index);
 }
 
-void TFormMain::RefillEvpSlot() {
-    const std::int32_t queuedBefore = SegmentsQueued;
+void TFormMain::RefillEvpSlot(std::int32_t slot) {
     {
         const RingFillingScope filling(RingFilling);
-        QueueRandomSegment();
+        FillFreeSlots(slot, &TFormMain::QueueRandomSegment, &TFormMain::EvpFillGoing);
     }
-    // Stopped inside a draw: the slot stays empty. It still counts, as the
-    // last of the ring that was never heard, so that the cut-back of the
-    // session entry keeps the segment now sounding.
-    if (SegmentsQueued == queuedBefore) ++SegmentsQueued;
-    CurrentBuffer = (CurrentBuffer + 1) % BufferCount;
-
     if (AbortEvp && PlayState == psMakeEvp) StopAudio();
     if (PlayState == psMakeEvp && BuffersQueued > 0) {
-        ShowSymbol(WaveHeaders[CurrentBuffer].dwUser);
+        ShowSoundingSymbol();
         return;
     }
     if (PlayState == psMakeEvp) StopAudio();  // the device refused every buffer
     if (BuffersQueued == 0 && WaveOutHandle) CloseDrainedRing();
+}
+
+void TFormMain::NoteLastHeardSegment() {
+    if (!EvpSounding) {
+        // Stopped during the pre-fill: nothing has sounded.
+        LastHeardSegment = 0;
+        return;
+    }
+    // The buffers the device has not finished are the last ones numbered
+    // (refused ones get no number); the oldest of them was sounding and was
+    // heard in part. A finished one whose completion still waits was heard
+    // whole.
+    std::int32_t unfinished = 0;
+    for (std::int32_t i = 0; i < BuffersQueued; ++i)
+        if (!(WaveHeaders[RingOrder[(RingFront + i) % kRingSlots]].dwFlags & WHDR_DONE)) ++unfinished;
+    LastHeardSegment = unfinished > 0 ? LastHeardSegmentNumber(SegmentsQueued, unfinished) : SegmentsQueued;
 }

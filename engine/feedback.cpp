@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <string>
 
 TFormVisualFeedbackWindow* FormVisualFeedbackWindow = nullptr;
@@ -67,6 +68,29 @@ constexpr char16_t kWingdings[TFormVisualFeedbackWindow::kSymbolCount] = {
 
 bool IsWingdings(const QString& family) { return family.compare("Wingdings", Qt::CaseInsensitive) == 0; }
 
+// "Wingdings" asked for and not installed: the stand-ins are drawn instead.
+bool DrawsStandIns(const QFont& font) {
+    return IsWingdings(font.family()) && !IsWingdings(QFontInfo(font).family());
+}
+
+// The font the label really draws with: the stand-ins' font, or the family
+// the system matched for the one asked for.
+QFont FontInUse(const QFont& asked) {
+    QFont drawn = asked;
+    drawn.setFamilies({DrawsStandIns(asked) ? QString("DejaVu Sans") : QFontInfo(asked).family()});
+    return drawn;
+}
+
+// Whether a font dialog's answer looks as the font it was offered: the dialog
+// builds a font of its own (sizes in points, its own style name), so fonts
+// are compared by what they draw.
+bool SameLook(const QFont& a, const QFont& b) {
+    const QFontInfo ia(a), ib(b);
+    return ia.family().compare(ib.family(), Qt::CaseInsensitive) == 0 && std::abs(ia.pixelSize() - ib.pixelSize()) <= 1 &&
+           ia.bold() == ib.bold() && ia.italic() == ib.italic() && a.underline() == b.underline() &&
+           a.strikeOut() == b.strikeOut();
+}
+
 // The label's text is the symbol byte. It is drawn as it is in a symbol font;
 // with "Wingdings" asked for but not installed, as its stand-in; in an
 // ordinary font, as the Windows code page would show the byte.
@@ -78,8 +102,8 @@ public:
         const QString caption = text();
         *drawFont = font();
         const QString matched = QFontInfo(font()).family();
-        if (IsWingdings(font().family()) && !IsWingdings(matched)) {
-            drawFont->setFamilies({"DejaVu Sans"});
+        if (DrawsStandIns(font())) {
+            *drawFont = FontInUse(font());
             QString shown;
             for (QChar c : caption) shown += WingdingsSubstitute(c.unicode());
             return shown;
@@ -215,8 +239,13 @@ void TFormVisualFeedbackWindow::SetFeedbackString(const QString& text, const QCo
 }
 
 void TFormVisualFeedbackWindow::Font1Click() {
-    FontDialog.font = LabelFeedbackString->font();
-    if (FontDialog.Execute(this)) LabelFeedbackString->setFont(FontDialog.font);
+    const QFont inUse = FontInUse(LabelFeedbackString->font());
+    FontDialog.font = inUse;
+    if (!FontDialog.Execute(this)) return;
+    // OK without a change keeps the font asked for, so that a missing symbol
+    // font keeps its stand-ins rather than turning into letters.
+    if (SameLook(FontDialog.font, inUse)) return;
+    LabelFeedbackString->setFont(FontDialog.font);
 }
 
 void TFormVisualFeedbackWindow::Close1Click() { close(); }

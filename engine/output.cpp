@@ -3,6 +3,7 @@
 
 #include "app/main.h"
 #include "app/settings.h"
+#include "engine/feedback.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
@@ -23,36 +24,94 @@ bool TFormMain::OpenPlaybackDevice() {
     return true;
 }
 
+void TFormMain::CloseOutputDevice() {
+    waveOutClose(WaveOutHandle);
+    WaveOutHandle = nullptr;
+    SetPlayState(psIdle);
+}
+
 void TFormMain::PlayWavFile() {
     if (!OpenPlaybackDevice()) return;
     SetPlayState(psPlayWav);
 
     CurrentBuffer = 0;
-    WAVEHDR& header = WaveHeaders[0];
-    header = WAVEHDR{};
-    header.lpData = SampleData.get();
-    header.dwBufferLength = std::uint32_t(DataSize);
-
-    MMRESULT result = waveOutPrepareHeader(WaveOutHandle, &header, sizeof header);
-    if (result != MMSYSERR_NOERROR) {
-        ShowWaveOutError(result);
-        waveOutClose(WaveOutHandle);
-        WaveOutHandle = nullptr;
-        SetPlayState(psIdle);
-        return;
-    }
-    result = waveOutWrite(WaveOutHandle, &header, sizeof header);
+    ResetRing(kRingSlots);
+    const MMRESULT result = WriteRingSlot(0, SampleData.get(), std::uint32_t(DataSize), 0);
     if (result != MMSYSERR_NOERROR) {
         ShowWaveOutError(result);
         waveOutReset(WaveOutHandle);
-        waveOutUnprepareHeader(WaveOutHandle, &header, sizeof header);
-        waveOutClose(WaveOutHandle);
-        WaveOutHandle = nullptr;
-        SetPlayState(psIdle);
-        return;
+        CloseOutputDevice();
     }
-    BufferCount = kRingSlots;
-    BuffersQueued = 1;
+}
+
+void TFormMain::ResetRing(std::int32_t count) {
+    BufferCount = count;
+    BuffersQueued = 0;
+    RingFront = 0;
+    DeferredCompletions.clear();
+}
+
+MMRESULT TFormMain::WriteRingSlot(std::int32_t slot, std::uint8_t* data, std::uint32_t bytes, std::uintptr_t user) {
+    WAVEHDR& header = WaveHeaders[slot];
+    header = WAVEHDR{};
+    header.lpData = data;
+    header.dwBufferLength = bytes;
+    header.dwUser = user;
+    MMRESULT result = waveOutPrepareHeader(WaveOutHandle, &header, sizeof header);
+    if (result != MMSYSERR_NOERROR) return result;
+    result = waveOutWrite(WaveOutHandle, &header, sizeof header);
+    if (result != MMSYSERR_NOERROR) {
+        // Only a buffer the device took comes back; the slot is free again.
+        waveOutUnprepareHeader(WaveOutHandle, &header, sizeof header);
+        return result;
+    }
+    RingOrder[(RingFront + BuffersQueued) % kRingSlots] = slot;
+    ++BuffersQueued;
+    return MMSYSERR_NOERROR;
+}
+
+bool TFormMain::SlotInRing(std::int32_t slot) const {
+    for (std::int32_t i = 0; i < BuffersQueued; ++i)
+        if (RingOrder[(RingFront + i) % kRingSlots] == slot) return true;
+    return false;
+}
+
+std::int32_t TFormMain::SoundingSlot() const { return BuffersQueued > 0 ? RingOrder[RingFront] : -1; }
+
+std::int32_t TFormMain::TakeReturnedSlot(const WAVEHDR* header) {
+    std::int32_t slot = -1;
+    for (std::int32_t k = 0; k < kRingSlots; ++k)
+        if (header == &WaveHeaders[k]) slot = k;
+    std::int32_t at = -1;
+    for (std::int32_t i = 0; slot >= 0 && i < BuffersQueued && at < 0; ++i)
+        if (RingOrder[(RingFront + i) % kRingSlots] == slot) at = i;
+    if (at < 0) return -1;
+    // The device returns its buffers in the order they were written, so this
+    // is the oldest; were it not, the older ones keep their order.
+    for (std::int32_t i = at; i > 0; --i)
+        RingOrder[(RingFront + i) % kRingSlots] = RingOrder[(RingFront + i - 1) % kRingSlots];
+    RingFront = (RingFront + 1) % kRingSlots;
+    --BuffersQueued;
+    waveOutUnprepareHeader(WaveOutHandle, &WaveHeaders[slot], sizeof(WAVEHDR));
+    return slot;
+}
+
+void TFormMain::FillFreeSlots(std::int32_t first, void (TFormMain::*queue)(), bool (TFormMain::*going)() const) {
+    for (std::int32_t i = 0; i < BufferCount && (this->*going)(); ++i) {
+        const std::int32_t slot = (first + i) % BufferCount;
+        if (SlotInRing(slot)) continue;
+        // The segment and its cross-faded block go into slot CurrentBuffer.
+        CurrentBuffer = slot;
+        (this->*queue)();
+    }
+    if (BuffersQueued > 0) CurrentBuffer = SoundingSlot();
+}
+
+void TFormMain::ShowSoundingSymbol() const {
+    const std::int32_t slot = SoundingSlot();
+    // dwUser holds the segment index; -1 (none kept) comes back as -1.
+    if (slot >= 0 && FormVisualFeedbackWindow)
+        FormVisualFeedbackWindow->ShowSegmentSymbol(int(std::intptr_t(WaveHeaders[slot].dwUser)));
 }
 
 void TFormMain::TogglePause() {
@@ -74,6 +133,7 @@ void TFormMain::StopAudio() {
         waveInReset(WaveInHandle);
         return;
     }
+    if (PlayState == psMakeEvp) NoteLastHeardSegment();
     // The controls keep the playing configuration until the ring has drained.
     PlayState = psIdle;
     if (WaveOutHandle) waveOutReset(WaveOutHandle);
@@ -89,46 +149,49 @@ void TFormMain::StopAudio() {
 
 void TFormMain::MMWomDone(const platform::MessageEvent& message) {
     if (message.Message != platform::MM_WOM_DONE) return;
+    // A completion from a device closed since belongs to no ring: handles
+    // are never reused.
+    if (!WaveOutHandle || message.WParam != reinterpret_cast<std::uintptr_t>(WaveOutHandle)) return;
+    const auto* header = reinterpret_cast<const WAVEHDR*>(message.LParam);
     if (RingFilling) {
-        ++DeferredCompletions;
+        DeferredCompletions.push_back(header);
         return;
     }
-    BufferDone();
+    BufferDone(header);
     ReplayDeferredCompletions();
 }
 
 void TFormMain::ReplayDeferredCompletions() {
-    while (!RingFilling && DeferredCompletions > 0) {
-        --DeferredCompletions;
-        BufferDone();
+    while (!RingFilling && !DeferredCompletions.empty()) {
+        const WAVEHDR* header = DeferredCompletions.front();
+        DeferredCompletions.pop_front();
+        BufferDone(header);
     }
 }
 
-void TFormMain::BufferDone() {
-    // A completion that no queued buffer stands for (the ring has drained
-    // already) changes nothing.
-    if (!WaveOutHandle || BuffersQueued <= 0 || BufferCount <= 0) return;
-    waveOutUnprepareHeader(WaveOutHandle, &WaveHeaders[CurrentBuffer], sizeof(WAVEHDR));
-    --BuffersQueued;
+void TFormMain::BufferDone(const WAVEHDR* header) {
+    if (!WaveOutHandle || BufferCount <= 0) return;
+    const std::int32_t slot = TakeReturnedSlot(header);
+    if (slot < 0) return;
     switch (PlayState) {
     case psMakeEvp:
-        RefillEvpSlot();
+        RefillEvpSlot(slot);
         break;
     case psPlaySequences:
-        SequenceReplayStep();
+        SequenceReplayStep(slot);
         break;
     default:
-        CurrentBuffer = (CurrentBuffer + 1) % BufferCount;
-        if (BuffersQueued == 0) CloseDrainedRing();
+        if (BuffersQueued > 0)
+            CurrentBuffer = SoundingSlot();
+        else
+            CloseDrainedRing();
         break;
     }
 }
 
 void TFormMain::CloseDrainedRing() {
-    waveOutClose(WaveOutHandle);
-    WaveOutHandle = nullptr;
-    DeferredCompletions = 0;
-    SetPlayState(psIdle);
+    DeferredCompletions.clear();
+    CloseOutputDevice();
     if (SequenceRecording) EndSessionSequence();
     for (std::vector<std::uint8_t>& block : SlotData) std::vector<std::uint8_t>().swap(block);
     Paused = false;

@@ -2,17 +2,9 @@
 
 #include "app/main.h"
 
-#include "engine/feedback.h"
-
 #include <algorithm>
 
 namespace {
-
-void ShowSymbol(const WAVEHDR& header) {
-    // dwUser holds the segment index; -1 (no index) comes back as -1.
-    if (FormVisualFeedbackWindow)
-        FormVisualFeedbackWindow->ShowSegmentSymbol(static_cast<int>(static_cast<std::intptr_t>(header.dwUser)));
-}
 
 // Done with the entry being queued: on to the next one, if any is left.
 void FinishPlayEntry(TFormMain& f) {
@@ -34,26 +26,21 @@ void TFormMain::PlaySequences(SEQUENCE* first, std::int32_t count) {
     SequencesLeft = count;
     PlaySequence = first;
     PlaySegment = first ? first->Segments : nullptr;
-    BufferCount = kRingSlots;
-    BuffersQueued = 0;
+    ResetRing(kRingSlots);
     PrevSegmentEnd = -1;
 
     waveOutPause(WaveOutHandle);
-    for (CurrentBuffer = 0; CurrentBuffer < kRingSlots; ++CurrentBuffer) {
-        QueueSequenceSegment();
-        if (CurrentBuffer == 0 && BuffersQueued > 0) ShowSymbol(WaveHeaders[0]);
-    }
-
+    FillFreeSlots(0, &TFormMain::QueueSequenceSegment, &TFormMain::ReplayFillGoing);
     if (BuffersQueued == 0) {
         // Every entry to play was empty.
-        waveOutClose(WaveOutHandle);
-        WaveOutHandle = nullptr;
-        SetPlayState(psIdle);
+        CloseOutputDevice();
         return;
     }
-    CurrentBuffer = 0;
+    ShowSoundingSymbol();
     waveOutRestart(WaveOutHandle);
 }
+
+bool TFormMain::ReplayFillGoing() const { return PlayState == psPlaySequences && SequencesLeft > 0; }
 
 void TFormMain::QueueSequenceSegment() {
     for (;;) {
@@ -85,23 +72,19 @@ void TFormMain::QueueSequenceSegment() {
             len = static_cast<std::int32_t>(end - begin);
         }
 
-        WAVEHDR& header = WaveHeaders[CurrentBuffer];
-        header = WAVEHDR{};
-        header.lpData = data + static_cast<std::ptrdiff_t>(start) * FrameSize;
-        header.dwBufferLength = static_cast<std::uint32_t>(static_cast<std::int64_t>(len) * FrameSize);
-        header.dwUser = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(segment.SegmentIndex));
-        waveOutPrepareHeader(WaveOutHandle, &header, sizeof(WAVEHDR));
-        // Only a buffer the device took comes back to be counted off.
-        if (waveOutWrite(WaveOutHandle, &header, sizeof(WAVEHDR)) == MMSYSERR_NOERROR) ++BuffersQueued;
+        // A segment the device refuses is passed over; its slot takes the
+        // next one with the next refill.
+        WriteRingSlot(CurrentBuffer, data + static_cast<std::ptrdiff_t>(start) * FrameSize,
+                      static_cast<std::uint32_t>(static_cast<std::int64_t>(len) * FrameSize),
+                      static_cast<std::uintptr_t>(static_cast<std::intptr_t>(segment.SegmentIndex)));
         return;
     }
 }
 
-void TFormMain::SequenceReplayStep() {
+void TFormMain::SequenceReplayStep(std::int32_t slot) {
+    FillFreeSlots(slot, &TFormMain::QueueSequenceSegment, &TFormMain::ReplayFillGoing);
     if (BuffersQueued > 0) {
-        QueueSequenceSegment();
-        CurrentBuffer = (CurrentBuffer + 1) % BufferCount;
-        ShowSymbol(WaveHeaders[CurrentBuffer]);
+        ShowSoundingSymbol();
         return;
     }
     CloseDrainedRing();

@@ -31,6 +31,10 @@ void TFormSpeedControlWindow::BuildLayout() {
     TrackBarSpeed = new QSlider(Qt::Vertical, this);
     TrackBarSpeed->setObjectName("TrackBarSpeed");
     TrackBarSpeed->setRange(0, 100);
+    // Position 0, the fastest, at the top, as on the system's track bar; Up,
+    // Page Up and the wheel away from the user move the thumb up with it.
+    TrackBarSpeed->setInvertedAppearance(true);
+    TrackBarSpeed->setInvertedControls(true);
     TrackBarSpeed->setValue(50);
     TrackBarSpeed->setPageStep(10);
     TrackBarSpeed->setTickPosition(QSlider::TicksBothSides);

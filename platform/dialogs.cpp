@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace platform {
 namespace {
@@ -17,7 +18,7 @@ FontDialogHandler g_fontDialogHandler;
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
     if (g_messageBoxHandler) return g_messageBoxHandler(MessageBoxCall{caption, text, flags});
 
-    QMessageBox box(owner);
+    QMessageBox box(MessageBoxParent(owner));
     box.setWindowTitle(caption);
     box.setText(text);
     switch (flags & 0xF0) {
@@ -49,6 +50,12 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { g_messageBoxHandler = std::move(handler); }
+
+QWidget* MessageBoxParent(QWidget* owner) {
+    if (!owner) return nullptr;
+    const QWindow* window = owner->window()->windowHandle();
+    return owner->isVisible() && window && window->isExposed() ? owner : nullptr;
+}
 
 int ShowModal(QDialog& dialog) {
     if (g_modalHandler) return g_modalHandler(dialog);

@@ -78,6 +78,12 @@ struct FontDialog {
 using FontDialogHandler = std::function<bool(FontDialog&)>;
 void SetFontDialogHandler(FontDialogHandler handler);
 
+// The window a box is centred over: its owner once the owner is on the
+// screen, else none, so that a box raised while the main window is first
+// shown (files named on the command line) is centred on the screen rather
+// than over a window that has no place yet.
+QWidget* MessageBoxParent(QWidget* owner);
+
 // Pure helpers, exposed for tests.
 QString ConvertFilter(const QString& classLibraryFilter);
 QString ApplyDefaultExtension(const QString& path, const QString& defaultExt);

@@ -1,6 +1,7 @@
 #include "platform/replace_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +34,45 @@ void DropCachedPages(const std::string& path) {
     ::close(fd);
 }
 
+// Where a save writes: the path itself, or the file that a symbolic link at
+// it names, also a file that does not exist yet (as other editors do). False
+// when the path cannot be looked at for any reason but a missing file (a
+// link loop, a folder that may not be searched, a file used as a folder).
+bool FindSaveTarget(const std::string& path, std::string* target, struct stat* old, bool* exists) {
+    *target = path;
+    *exists = ::stat(path.c_str(), old) == 0;
+    if (*exists) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            *target = resolved;
+            std::free(resolved);
+        }
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    // Missing at the end of a chain of links: each link is followed to the
+    // name it holds, relative to its own folder, up to the missing one.
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(at.c_str(), &link) != 0) {
+            *target = at;
+            return errno == ENOENT;
+        }
+        // Not a link, yet stat found nothing: it changed under us.
+        if (!S_ISLNK(link.st_mode)) {
+            errno = ENOENT;
+            return false;
+        }
+        std::string name(std::size_t(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(at.c_str(), name.data(), name.size());
+        if (n <= 0 || std::size_t(n) >= name.size()) return false;
+        name.resize(std::size_t(n));
+        at = name.front() == '/' ? name : FolderOf(at) + "/" + name;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -48,11 +88,9 @@ ReplaceStatus ReplaceFile(const std::string& path, const std::function<bool(std:
     struct stat old {};
     bool keepMode = false;
     if (existing == ExistingTarget::WriteThroughLinks) {
-        if (::stat(path.c_str(), &old) == 0) {
-            if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-                target = resolved;
-                std::free(resolved);
-            }
+        bool exists = false;
+        if (!FindSaveTarget(path, &target, &old, &exists)) return ReplaceStatus::CannotCreate;
+        if (exists) {
             // A target that may not be written is refused, not replaced.
             if (!S_ISREG(old.st_mode)) {
                 errno = EISDIR;

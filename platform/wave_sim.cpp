@@ -20,6 +20,16 @@ public:
     void Flush() override {}
     bool SetRate(std::uint32_t) override { return nativeRate; }
 
+    // Moves the device's time on by frames, stepping to each point the core
+    // waits for, so that completions land on the exact frame they are due.
+    // move(n) carries the bytes of at most n frames and returns how many.
+    template <typename Move>
+    void Run(std::uint64_t frames, Move move);
+    // Runs until the buffer at the head of the queue is done; false when
+    // there is none or the device stands still. advance(n) runs n frames.
+    template <typename Advance>
+    bool RunToHeadDone(Advance advance);
+
     SimWave& sim;
     WavePort& port;
     const unsigned device;  // resolved: WAVE_MAPPER is device 0
@@ -43,6 +53,30 @@ std::uint64_t Step(std::uint64_t left, std::uint64_t toWake) {
 }
 
 }  // namespace
+
+template <typename Move>
+void SimWave::Stream::Run(std::uint64_t frames, Move move) {
+    port.Service();
+    while (frames > 0 && running) {
+        const std::uint64_t n = move(Step(frames, port.FramesToNextWake()));
+        port.Advance(n);
+        frames -= n;
+        port.Service();
+    }
+}
+
+template <typename Advance>
+bool SimWave::Stream::RunToHeadDone(Advance advance) {
+    if (!running) return false;
+    const WAVEHDR* head = port.Head();
+    if (!head) return false;
+    while (port.Head() == head) {
+        const std::uint64_t n = port.FramesToNextWake();
+        if (n == WavePort::kNever) return false;
+        advance(std::max<std::uint64_t>(n, 1));
+    }
+    return true;
+}
 
 SimWave::SimWave() {
     names_[0] = {"Simulated output"};
@@ -82,22 +116,15 @@ bool SimWave::AdvanceOutput(HWAVEOUT handle, std::uint64_t frames) {
     const std::uint32_t fb = port.FrameBytes();
     std::string& played = played_[s->device];
     std::string chunk;
-    port.Service();
-    // Step to each point the core waits for, so completions land on the
-    // exact frame they are due.
-    while (frames > 0 && s->running) {
-        std::uint64_t n = Step(frames, port.FramesToNextWake());
+    s->Run(frames, [&](std::uint64_t n) {
         const std::uint64_t ready = port.Readable() / fb;
-        if (ready > 0) {
-            n = std::min(n, ready);
-            chunk.resize(n * fb);
-            port.Read(reinterpret_cast<std::uint8_t*>(chunk.data()), chunk.size());
-            played += chunk;
-        }
-        port.Advance(n);
-        frames -= n;
-        port.Service();
-    }
+        if (ready == 0) return n;  // silence while no buffer is queued
+        n = std::min(n, ready);
+        chunk.resize(n * fb);
+        port.Read(reinterpret_cast<std::uint8_t*>(chunk.data()), chunk.size());
+        played += chunk;
+        return n;
+    });
     return true;
 }
 
@@ -107,15 +134,7 @@ void SimWave::AdvanceOutput(std::uint64_t frames) {
 
 bool SimWave::CompleteHead(HWAVEOUT handle) {
     Stream* s = Find(WaveDirection::Output, reinterpret_cast<std::uintptr_t>(handle));
-    if (!s || !s->running) return false;
-    const WAVEHDR* head = s->port.Head();
-    if (!head) return false;
-    while (s->port.Head() == head) {
-        const std::uint64_t n = s->port.FramesToNextWake();
-        if (n == WavePort::kNever) return false;
-        AdvanceOutput(handle, std::max<std::uint64_t>(n, 1));
-    }
-    return true;
+    return s && s->RunToHeadDone([&](std::uint64_t n) { AdvanceOutput(handle, n); });
 }
 
 void SimWave::Capture(Stream& s, std::uint64_t frames) {
@@ -124,19 +143,15 @@ void SimWave::Capture(Stream& s, std::uint64_t frames) {
     const char silence = port.Format().wBitsPerSample == 8 ? '\x80' : '\0';
     Script& script = input_[s.device];
     std::string chunk;
-    port.Service();
-    while (frames > 0 && s.running) {
-        std::uint64_t n = Step(frames, port.FramesToNextWake());
+    s.Run(frames, [&](std::uint64_t n) {
         if (port.Writable() >= fb) n = std::min<std::uint64_t>(n, port.Writable() / fb);
         chunk.assign(n * fb, silence);
         const std::size_t scripted = std::min(chunk.size(), script.bytes.size() - script.at);
         std::copy_n(script.bytes.data() + script.at, scripted, chunk.data());
         script.at += scripted;
         port.Write(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size());
-        port.Advance(n);
-        frames -= n;
-        port.Service();
-    }
+        return n;
+    });
 }
 
 bool SimWave::AdvanceInput(HWAVEIN handle, std::uint64_t frames) {
@@ -152,15 +167,7 @@ void SimWave::AdvanceInput(std::uint64_t frames) {
 
 bool SimWave::CompleteHead(HWAVEIN handle) {
     Stream* s = Find(WaveDirection::Input, reinterpret_cast<std::uintptr_t>(handle));
-    if (!s || !s->running) return false;
-    const WAVEHDR* head = s->port.Head();
-    if (!head) return false;
-    while (s->port.Head() == head) {
-        const std::uint64_t n = s->port.FramesToNextWake();
-        if (n == WavePort::kNever) return false;
-        Capture(*s, std::max<std::uint64_t>(n, 1));
-    }
-    return true;
+    return s && s->RunToHeadDone([&](std::uint64_t n) { Capture(*s, n); });
 }
 
 void SimWave::AppendInput(unsigned device, std::string_view bytes) { input_[device].bytes.append(bytes); }

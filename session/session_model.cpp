@@ -4,7 +4,6 @@
 #include "app/main.h"
 
 #include "platform/dialogs.h"
-#include "session/cutback.h"
 #include "session/sessedit.h"
 #include "session/stamps.h"
 
@@ -91,7 +90,7 @@ void TFormMain::EndSessionSequence() {
     if (!entry) return;
 
     // Keep the segments that were heard; the numbers rise along the list.
-    const std::int32_t lastHeard = LastHeardSegmentNumber(SegmentsQueued, BufferCount);
+    const std::int32_t lastHeard = LastHeardSegment;
     SEGMENT** link = &entry->Segments;
     while (*link && (*link)->Number <= lastHeard) link = &(*link)->Next;
     FreeSegments(*link);

@@ -219,9 +219,15 @@ WavReadResult ReadWavStream(std::FILE* stream) {
         return result;
     }
 
+    // "data" is looked for up to the end of the file, as the cue list is: a
+    // RIFF size that stops short of it (a writer that never patched it after
+    // appending the samples) must not hide the sound.
+    RiffChunkInfo toEnd = parent;
+    toEnd.ChunkSize = std::uint32_t(std::clamp<std::int64_t>(
+        std::max<std::int64_t>(parent.ChunkSize, fileSize - parent.DataOffset), 0, 0xFFFFFFFF));
     RiffChunkInfo data{};
     data.ChunkId = kData;
-    if (RiffDescend(stream, data, &parent) != 0) {
+    if (RiffDescend(stream, data, &toEnd) != 0) {
         result.status = WavReadResult::NoDataChunk;
         return result;
     }

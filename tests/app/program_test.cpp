@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <filesystem>
 #include <stdexcept>
 
@@ -80,6 +81,23 @@ TEST_F(ProgramTest, UnknownTypeIsRefusedAndTheNextArgumentStillOpens) {
     EXPECT_TRUE(ui.boxes[0].text.startsWith("Unknown filetype. Tromvale does accept only the\n"));
     EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
     EXPECT_EQ(FormMain->WavFileName, wav);
+}
+
+TEST_F(ProgramTest, BoxesOfTheCommandLineAreCentredOnTheScreenUntilTheWindowIsThere) {
+    std::vector<QWidget*> parents;
+    platform::SetMessageBoxHandler([&parents](const platform::MessageBoxCall&) {
+        parents.push_back(platform::MessageBoxParent(FormMain));
+        return int(platform::IDOK);
+    });
+    Start({dir.file("notes.txt")});
+    ASSERT_EQ(parents.size(), 1u);
+    EXPECT_EQ(parents[0], nullptr) << "the main window has no place on the screen yet";
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
+    FormMain->OpenFileByType(dir.file("notes.txt"));
+    ASSERT_EQ(parents.size(), 2u);
+    EXPECT_EQ(parents[1], FormMain) << "once it shows, boxes are centred over it";
+    EXPECT_EQ(platform::MessageBoxParent(nullptr), nullptr);
 }
 
 TEST_F(ProgramTest, ReopensTheLastSoundAfterTheCommandLine) {

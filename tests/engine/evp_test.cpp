@@ -282,6 +282,39 @@ TEST_F(EvpTest, OneFrameSoundWithCrossFadePlaysOneFrameBlocks) {
     StopAndDrain();
 }
 
+TEST_F(EvpTest, SoundTooShortForTheSegmentsKeepsRoomForTheCrossFade) {
+    // 80 ms is 640 frames of a 300-frame sound. Cross-faded pieces are cut to
+    // a third (100), so that the fade-out continuation of each fits after
+    // it: starts on the grid of 100 up to 300 - 200; without X-Fade a half.
+    struct Case {
+        bool crossFade;
+        bool overlap;
+        std::int32_t bound;
+        std::uint32_t frames;
+    };
+    for (const Case& c : {Case{true, false, 2, 100}, Case{true, true, 101, 100}, Case{false, false, 2, 150},
+                          Case{false, true, 151, 150}}) {
+        SCOPED_TRACE(testing::Message() << "X-Fade " << c.crossFade << " Overlap " << c.overlap);
+        testing_support::DestroyForms();
+        testing_support::CreateProgramForms();
+        sim->log.clear();
+        StartMono(Ramp(300));
+        FormMain->CheckBoxCrossFade->setChecked(c.crossFade);
+        FormMain->CheckBoxOverlap->setChecked(c.overlap);
+        source.bounds.clear();
+        source.defaultResult = 1;
+        FormMain->ButtonRndPlay->click();
+        ASSERT_EQ(FormMain->BufferCount, 2);
+        EXPECT_EQ(source.bounds, (std::vector<std::int32_t>{c.bound, c.bound}));
+        for (int slot = 0; slot < 2; ++slot) {
+            const WAVEHDR& h = FormMain->WaveHeaders[slot];
+            EXPECT_EQ(h.dwBufferLength, c.frames * 2) << "slot " << slot;
+            EXPECT_TRUE(InsideSoundOrBlock(h, slot)) << "slot " << slot;
+        }
+        StopAndDrain();
+    }
+}
+
 TEST_F(EvpTest, MillisecondsBecomeFramesWithoutOverflow) {
     // 10 s at 250 kHz is 2.5 billion frames, more than 32 bits hold.
     StartMono(Ramp(1000), 250000);
@@ -341,6 +374,7 @@ TEST_F(EvpTest, TimedRunArmsTheTimerAndItsTickStopsTheRun) {
     FormMain->ButtonRndPlay->click();
     EXPECT_TRUE(FormMain->TimerRandomPlay->isActive());
     EXPECT_EQ(FormMain->TimerRandomPlay->interval(), 3000);
+    EXPECT_EQ(FormMain->TimerRandomPlay->timerType(), Qt::PreciseTimer) << "a coarse one ends the run up to 5 % off";
     EXPECT_FALSE(FormMain->RadioGroupRandomPlay->isEnabled());
 
     ASSERT_TRUE(QMetaObject::invokeMethod(FormMain->TimerRandomPlay, "timeout", Qt::DirectConnection));

@@ -138,3 +138,60 @@ TEST_F(RecordedEvpTest, CancelledQuestionClosesTheDeviceAndTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which buffers the device holds, oldest first, by their segment index.
+std::vector<std::uintptr_t> HeldIndexes() {
+    std::vector<std::uintptr_t> held;
+    for (std::int32_t i = 0; i < FormMain->BuffersQueued; ++i)
+        held.push_back(FormMain->WaveHeaders[FormMain->RingOrder[(FormMain->RingFront + i) % TFormMain::kRingSlots]].dwUser);
+    return held;
+}
+
+TEST_F(RecordedEvpTest, RefusedWriteIsNeitherHeardNorRecordedAndTheRingFillsAgain) {
+    SetSpin(FormMain->CSpinEditSegDuration, 50);  // 4 slots of 400 frames, starts r * 400
+    source.Results({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    AnswerTheQuestion();
+    FormMain->ButtonRndPlay->click();
+    ASSERT_EQ(FormMain->BufferCount, 4);
+    ASSERT_EQ(SlotsInQueue(), 4);
+
+    sim->Fail("waveOutWrite", MMSYSERR_NOMEM, 1);
+    PlayHead();  // 1 heard; 5 drawn for its slot and refused
+    EXPECT_EQ(FormMain->BuffersQueued, 3);
+    EXPECT_EQ(HeldIndexes(), (std::vector<std::uintptr_t>{2, 3, 4}));
+    PlayHead();  // 2 heard; its slot and the refused one take 6 and 7
+    EXPECT_EQ(FormMain->BuffersQueued, 4);
+    EXPECT_EQ(SlotsInQueue(), 4);
+    EXPECT_EQ(HeldIndexes(), (std::vector<std::uintptr_t>{3, 4, 6, 7}));
+    for (int i = 0; i < 2; ++i) {
+        PlayHead();
+        EXPECT_EQ(SlotsInQueue(), 4) << "the ring stays full";
+    }
+    EXPECT_EQ(HeldIndexes(), (std::vector<std::uintptr_t>{6, 7, 8, 9}));
+    EXPECT_EQ(FormMain->WaveHeaders[FormMain->CurrentBuffer].dwUser, 6u) << "CurrentBuffer is the slot sounding";
+    EXPECT_EQ(sim->Played(0), Frames(400, 400) + Frames(800, 400) + Frames(1200, 400) + Frames(1600, 400));
+
+    // 6 was sounding at the Stop; 5 was never heard, 7 to 9 never sounded.
+    StopAndDrain();
+    const std::vector<Heard> heard = {{1, 400, 400}, {2, 800, 400}, {3, 1200, 400}, {4, 1600, 400}, {5, 2400, 400}};
+    EXPECT_EQ(Segments(FormMain->SessionTail), heard);
+    EXPECT_EQ(Calls("waveOutUnprepareHeader"), Calls("waveOutWrite")) << "the refused header is unprepared too";
+}
+
+TEST_F(RecordedEvpTest, BufferFinishedBeforeTheStopCountsAsHeardWhole) {
+    SetSpin(FormMain->CSpinEditSegDuration, 100);  // 2 slots
+    source.Results({0, 1, 2});
+    AnswerTheQuestion();
+    FormMain->ButtonRndPlay->click();
+    PlayHead();
+    // The device finishes segment 2 and moves on to 3; the Stop comes before
+    // the completion is handled.
+    ASSERT_TRUE(sim->CompleteHead(FormMain->WaveOutHandle));
+    source.defaultResult = 0;
+    StopAndDrain();
+    EXPECT_EQ(Segments(FormMain->SessionTail), (std::vector<Heard>{{1, 0, 800}, {2, 800, 800}, {3, 1600, 800}}));
+}
+
+}  // namespace

@@ -19,6 +19,8 @@ TEST(SnapSpinValue, OneStepJumpsToTheNextGridPoint) {
         {100, 99, 95},    {250, 251, 300},  {1000, 1001, 1100}, {2500, 2501, 3000}, {3000, 2999, 2500},
         {9500, 9501, 10000}, {950, 951, 1000}, {999, 998, 950}, {-1, 0, 0},      {80, 85, 85},    {80, 1, 1},
         {5, 4, 4},        {1, 2, 2},        {251, 250, 250}, {2501, 2500, 2500},
+        // Going down the grid's bound itself still takes the finer step.
+        {250, 249, 240},  {1000, 999, 950}, {2500, 2499, 2400}, {251, 249, 249},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SnapSpinValue(c.previous, c.value), c.snapped) << c.previous << " -> " << c.value;
@@ -45,6 +47,22 @@ TEST_F(SpinEditTest, ArrowClicksOnTheMinimumSnapAndRecomputeItsLength) {
     edit->stepBy(-1);
     EXPECT_EQ(edit->Value(), 24);
     EXPECT_EQ(FormMain->MinSegmentLength, 192);
+}
+
+TEST_F(SpinEditTest, EveryNewMainWindowTakesItsFirstChangeUnchanged) {
+    for (int window = 0; window < 2; ++window) {
+        SCOPED_TRACE(window);
+        if (window > 0) {
+            testing_support::DestroyForms();
+            testing_support::CreateProgramForms();
+        }
+        TCSpinEdit* edit = FormMain->CSpinEditSegDuration;
+        ASSERT_EQ(edit->Value(), 80);
+        edit->stepBy(1);
+        EXPECT_EQ(edit->Value(), 81) << "a change remembered from an earlier window snapped this one";
+        edit->stepBy(-1);
+        EXPECT_EQ(edit->Value(), 80);
+    }
 }
 
 TEST_F(SpinEditTest, TypedValueOneStepAwaySnapsLikeAClick) {

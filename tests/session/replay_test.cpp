@@ -129,6 +129,34 @@ TEST_F(ReplayTest, WholeSessionPlaysBothEntriesWithoutAGap) {
     EXPECT_EQ(f->SequenceCount, 2);
 }
 
+TEST_F(ReplayTest, RefusedWriteSkipsItsSegmentAndTheRingFillsAgain) {
+    const std::vector<SegmentSpec> entry = Segments(25, 0);
+    f->SessionCurrent = Link(entry);
+    RefreshSessionCommands();
+    f->ButtonSessionPlaySeq->click();
+    ASSERT_EQ(f->BuffersQueued, 20);
+
+    sim->Fail("waveOutWrite", MMSYSERR_NOMEM, 1);
+    ASSERT_TRUE(sim->CompleteHead(f->WaveOutHandle));
+    platform::ProcessMessages();  // segment 21 refused
+    EXPECT_EQ(f->BuffersQueued, 19);
+    ASSERT_TRUE(sim->CompleteHead(f->WaveOutHandle));
+    platform::ProcessMessages();  // its slot and the refused one take 22 and 23
+    EXPECT_EQ(f->BuffersQueued, 20);
+    int held = 0;
+    for (const WAVEHDR& h : f->WaveHeaders)
+        if (h.dwFlags & WHDR_INQUEUE) ++held;
+    EXPECT_EQ(held, 20);
+    EXPECT_EQ(static_cast<std::intptr_t>(f->WaveHeaders[f->CurrentBuffer].dwUser), entry[2].SegmentIndex)
+        << "CurrentBuffer is the slot sounding";
+
+    EXPECT_EQ(Drain(), 22);
+    std::vector<SegmentSpec> heard = entry;
+    heard.erase(heard.begin() + 20);
+    EXPECT_EQ(sim->Played(0), Frames(heard));
+    ExpectIdleAgain();
+}
+
 TEST_F(ReplayTest, SessionMenuItemsStartTheSameReplays) {
     const std::vector<SegmentSpec> a = Segments(2, 10);
     const std::vector<SegmentSpec> b = Segments(3, 300);

@@ -63,7 +63,7 @@ protected:
             f->AppendSessionSegment(s.Position, s.Length, queued, s.Label, s.CrossFade, s.SegmentIndex);
         }
         f->SegmentsQueued = queued;
-        f->BufferCount = 1;
+        f->LastHeardSegment = queued;
         f->EndSessionSequence();
     }
 

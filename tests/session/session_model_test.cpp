@@ -1,6 +1,7 @@
 #include "session_fixture.h"
 
 #include "platform/widgets.h"
+#include "session/cutback.h"
 #include "session/stamps.h"
 
 #include <QApplication>
@@ -242,8 +243,8 @@ TEST_P(CutBackTest, KeepsTheSegmentsThatWereHeard) {
         AnswerQuestion("q");
         ASSERT_TRUE(f->BeginSessionSequence());
         for (std::int32_t n : c.numbers) f->AppendSessionSegment(10 * n, 10, n, "s" + std::to_string(n), false, n);
-        f->SegmentsQueued = c.segmentsQueued;
-        f->BufferCount = c.bufferCount;
+        // As the engine notes it at the Stop: bufferCount segments unfinished.
+        f->LastHeardSegment = LastHeardSegmentNumber(c.segmentsQueued, c.bufferCount);
         f->SessionModified = true;
         f->EndSessionSequence();
 
@@ -317,8 +318,7 @@ TEST_F(SessionModelTest, RemovedEntryDisplaysTheNewLastOneEvenWhenAnEarlierOneWa
     Record("two", {{0, 10}});
     AnswerQuestion("three");
     ASSERT_TRUE(f->BeginSessionSequence());
-    f->SegmentsQueued = 1;
-    f->BufferCount = 2;
+    f->LastHeardSegment = LastHeardSegmentNumber(1, 2);
     f->EndSessionSequence();
     EXPECT_EQ(f->SequenceCount, 2);
     EXPECT_EQ(f->SequenceIndex, 1);

@@ -245,6 +245,25 @@ TEST(ReadWav, ChunksAfterAStaleRiffSize) {
     }
 }
 
+TEST(ReadWav, DataBeyondARiffSizeThatStopsShortOfIt) {
+    // The size covers the type and the format (or less, or part of "data"),
+    // as a writer leaves it that patched the size before the samples.
+    const std::string body = "WAVE" + kMono16;
+    const std::string data = Chunk("data", "wxyz") + Cue({{2, 1}}) + List("adtl", Labl(2, "two"));
+    for (const std::uint32_t riffSize : {std::uint32_t(body.size()), std::uint32_t(body.size() + 4),
+                                         std::uint32_t(body.size() + 9)}) {
+        SCOPED_TRACE(riffSize);
+        const WavReadResult r = Read(ChunkWithSize("RIFF", riffSize, body + data));
+        ASSERT_EQ(r.status, WavReadResult::Ok);
+        EXPECT_EQ(DataOf(r), "wxyz");
+        ASSERT_EQ(r.cues.size(), 1u);
+        EXPECT_EQ(r.cues[0].Label, "two");
+    }
+    // Still no "data" anywhere: the file is refused as before.
+    EXPECT_EQ(Read(ChunkWithSize("RIFF", std::uint32_t(body.size()), body + Chunk("junk", "12"))).status,
+              WavReadResult::NoDataChunk);
+}
+
 TEST(ReadWav, LengthRecords) {
     struct Case {
         std::string purpose;

@@ -288,7 +288,7 @@ TEST(SaveWav, ThroughLinkUpdatesTheLinkedFile) {
     EXPECT_EQ(Names(dir.path() / "real"), std::set<std::string>{"sound.wav"});
 }
 
-TEST(SaveWav, CannotCreate) {
+TEST(SaveWav, CannotCreateWhereTheFileSystemForbidsIt) {
     const SaveFixture f;
     {
         testing_support::TempDir dir;
@@ -309,14 +309,68 @@ TEST(SaveWav, CannotCreate) {
         EXPECT_EQ(f.Save(target), WavSaveStatus::CannotCreate) << "read-only folder";
         EXPECT_FALSE(fs::exists(target));
     }
-    {
+    if (geteuid() != 0) {
+        // A folder that may not be searched hides whether the file exists.
         testing_support::TempDir dir;
-        EXPECT_EQ(f.Save(dir.path() / "missing" / "new.wav"), WavSaveStatus::CannotCreate) << "missing folder";
-        fs::create_directory(dir.path() / "folder.wav");
-        EXPECT_EQ(f.Save(dir.path() / "folder.wav"), WavSaveStatus::CannotCreate) << "target is a folder";
-        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"folder.wav"});
-        EXPECT_EQ(SaveWavFile("", f.format, {f.samples}, f.cues), WavSaveStatus::CannotCreate) << "no name";
+        fs::create_directory(dir.path() / "closed");
+        testing_support::WriteBytes(dir.path() / "closed" / "old.wav", "old contents");
+        ASSERT_EQ(::chmod((dir.path() / "closed").c_str(), 0600), 0);
+        EXPECT_EQ(f.Save(dir.path() / "closed" / "old.wav"), WavSaveStatus::CannotCreate) << "folder not searchable";
+        ASSERT_EQ(::chmod((dir.path() / "closed").c_str(), 0700), 0);
+        EXPECT_EQ(testing_support::ReadBytes(dir.path() / "closed" / "old.wav"), "old contents");
     }
+}
+
+TEST(SaveWav, CannotCreateWhatIsNoFileToWrite) {
+    const SaveFixture f;
+    testing_support::TempDir dir;
+    fs::create_directory(dir.path() / "folder.wav");
+    testing_support::WriteBytes(dir.path() / "plain.txt", "text");
+    // A link loop, and a name that goes on through a plain file, cannot be
+    // looked at: nothing is written, and the links stay links.
+    fs::create_symlink("loop-b.wav", dir.path() / "loop-a.wav");
+    fs::create_symlink("loop-a.wav", dir.path() / "loop-b.wav");
+    const std::set<std::string> before = Names(dir.path());
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    for (const Case& c : {Case{"missing folder", (dir.path() / "missing" / "new.wav").string()},
+                          Case{"target is a folder", (dir.path() / "folder.wav").string()},
+                          Case{"link loop", (dir.path() / "loop-a.wav").string()},
+                          Case{"through a plain file", (dir.path() / "plain.txt" / "new.wav").string()},
+                          Case{"no name", ""}}) {
+        EXPECT_EQ(SaveWavFile(c.path, f.format, {f.samples}, f.cues), WavSaveStatus::CannotCreate) << c.what;
+        EXPECT_EQ(Names(dir.path()), before) << c.what;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "loop-a.wav"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "loop-b.wav"));
+    EXPECT_EQ(testing_support::ReadBytes(dir.path() / "plain.txt"), "text");
+}
+
+TEST(SaveWav, DanglingLinkIsWrittenThroughToTheFileItNames) {
+    const SaveFixture f;
+    testing_support::TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    struct Case {
+        const char* what;
+        fs::path link;
+        std::vector<std::pair<fs::path, fs::path>> links;  // link, what it holds
+        fs::path created;
+    };
+    const fs::path real = dir.path() / "real";
+    for (const Case& c : {Case{"absolute", dir.path() / "abs.wav", {{dir.path() / "abs.wav", real / "a.wav"}}, real / "a.wav"},
+                          Case{"relative to the link's folder", dir.path() / "rel.wav",
+                               {{dir.path() / "rel.wav", "real/b.wav"}}, real / "b.wav"},
+                          Case{"a chain of links", dir.path() / "first.wav",
+                               {{dir.path() / "first.wav", "second.wav"}, {dir.path() / "second.wav", "real/c.wav"}},
+                               real / "c.wav"}}) {
+        for (const auto& [link, holds] : c.links) fs::create_symlink(holds, link);
+        ASSERT_EQ(f.Save(c.link), WavSaveStatus::Ok) << c.what;
+        EXPECT_TRUE(fs::is_symlink(c.link)) << c.what;
+        EXPECT_EQ(testing_support::ReadBytes(c.created), f.Expected()) << c.what;
+    }
+    EXPECT_EQ(Names(real), (std::set<std::string>{"a.wav", "b.wav", "c.wav"}));
 }
 
 TEST(SaveWav, LongestFileNameSaves) {

@@ -268,6 +268,30 @@ TEST_F(WaveOut, RateCarriesAcrossBufferBorders) {
     EXPECT_TRUE(Done(a) && Done(b));
 }
 
+TEST_F(WaveOut, FractionalPositionInTheNextBuffersFirstFrameStartsFromTheFrameBefore) {
+    // At 1.25 the positions are 0, 1.25, 2.5, 3.75, 5 of the joined stream
+    // 0, 100, ... 500: position 3.75 lies between the last frame of the first
+    // buffer (200) and the first of the second (300).
+    struct Case {
+        std::uint32_t rate;
+        std::vector<int> played;
+    };
+    // At 2/3: position 3.33 gives 200 + 33.
+    for (const Case& c : {Case{81920, {0, 25, 150, 275, 400}}, Case{43691, {0, 0, 33, 100, 166, 233, 300, 366, 433}}}) {
+        SCOPED_TRACE(c.rate);
+        sim->ClearPlayed();
+        HWAVEOUT h = OpenOut();
+        waveOutSetPlaybackRate(h, c.rate);
+        Buffer a(Ramp16(3, 0, 100)), b(Ramp16(3, 300, 100));
+        Write(h, a);
+        Write(h, b);
+        sim->AdvanceOutput(h, 100);
+        EXPECT_EQ(Samples16(sim->Played(0)), c.played);
+        EXPECT_TRUE(Done(a) && Done(b));
+        waveOutClose(h);
+    }
+}
+
 TEST_F(WaveOut, HalfRateInterpolatesEachChannelAndEightBitSamples) {
     {
         HWAVEOUT h = OpenOut(Format(8000, 16, 2));

@@ -39,6 +39,10 @@ protected:
         FormMain->CSpinEditSegDuration->setEnabled(durationMode);
     }
 
+    static bool WingdingsInstalled() {
+        return QFontInfo(QFont("Wingdings")).family().compare("Wingdings", Qt::CaseInsensitive) == 0;
+    }
+
     TFormVisualFeedbackWindow* feedback = nullptr;
 };
 
@@ -120,7 +124,8 @@ TEST_F(FeedbackTest, FontDialogStartsWithTheSymbolFontAndAppliesTheChoice) {
         return true;
     });
     feedback->Font1->trigger();
-    EXPECT_EQ(offered.family(), "Wingdings");
+    // The font really in use: the stand-ins' where "Wingdings" is missing.
+    EXPECT_EQ(offered.family(), WingdingsInstalled() ? "Wingdings" : "DejaVu Sans");
     EXPECT_EQ(offered.pixelSize(), 400);
     EXPECT_EQ(feedback->LabelFeedbackString->font().family(), "DejaVu Serif");
     EXPECT_EQ(feedback->LabelFeedbackString->font().pointSize(), 72);
@@ -131,6 +136,30 @@ TEST_F(FeedbackTest, FontDialogStartsWithTheSymbolFontAndAppliesTheChoice) {
     });
     feedback->Font1->trigger();
     EXPECT_EQ(feedback->LabelFeedbackString->font().family(), "DejaVu Serif") << "cancel keeps the font";
+}
+
+TEST_F(FeedbackTest, FontDialogConfirmedWithoutAChangeChangesNothingShown) {
+    ScriptedUi ui;
+    feedback->ShowSegmentSymbol(0);
+    const QImage before = feedback->LabelFeedbackString->grab().toImage();
+    // The real dialog answers with a font of its own making: the family and
+    // the size in points that it showed.
+    ui.AnswerFont([](platform::FontDialog& dialog) {
+        const QFontInfo shown(dialog.font);
+        dialog.font = QFont(shown.family(), shown.pointSize());
+        return true;
+    });
+    feedback->Font1->trigger();
+    EXPECT_EQ(feedback->LabelFeedbackString->font().family(), "Wingdings");
+    EXPECT_EQ(feedback->LabelFeedbackString->grab().toImage(), before);
+
+    // Only the style changed: that is a change.
+    ui.AnswerFont([](platform::FontDialog& dialog) {
+        dialog.font.setItalic(true);
+        return true;
+    });
+    feedback->Font1->trigger();
+    EXPECT_TRUE(feedback->LabelFeedbackString->font().italic());
 }
 
 TEST_F(FeedbackTest, SymbolStandInsAreDistinctAndDrawable) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -88,6 +91,49 @@ TEST_F(SpeedTest, SliderPositionGivesPercentAndLabel) {
         EXPECT_EQ(speed->GetSpeedPercent(), c.percent) << "position " << c.position;
         EXPECT_EQ(speed->LabelPercentage->text(), QString::number(c.percent) + "%") << "position " << c.position;
     }
+}
+
+TEST_F(SpeedTest, TopOfTheSliderIsTheFastestAndUpMakesItFaster) {
+    speed->show();
+    QSlider* bar = speed->TrackBarSpeed;
+    // A click on the groove above the thumb pages toward the top: faster.
+    const auto clickAt = [bar](int y) {
+        bar->setValue(50);
+        const QPointF at(bar->width() / 2.0, y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &press);
+        QCoreApplication::sendEvent(bar, &release);
+        return bar->value();
+    };
+    EXPECT_LT(clickAt(3), 50) << "the top is position 0";
+    EXPECT_GT(clickAt(bar->height() - 3), 50) << "the bottom is position 100";
+    bar->setValue(50);
+
+    struct Case {
+        int key;
+        int position;  // after the key, from 50
+        int percent;
+    };
+    for (const Case c : {Case{Qt::Key_Up, 49, 102}, Case{Qt::Key_Down, 51, 99}, Case{Qt::Key_PageUp, 40, 120},
+                         Case{Qt::Key_PageDown, 60, 90}, Case{Qt::Key_Home, 0, 200}, Case{Qt::Key_End, 100, 50}}) {
+        bar->setValue(50);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &press);
+        EXPECT_EQ(bar->value(), c.position) << "key " << c.key;
+        EXPECT_EQ(speed->LabelPercentage->text(), QString::number(c.percent) + "%") << "key " << c.key;
+    }
+
+    // The wheel turned away from the user moves the thumb up as well.
+    bar->setValue(50);
+    QWheelEvent wheel(QPointF(2, 2), bar->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(bar, &wheel);
+    EXPECT_LT(bar->value(), 50);
+    EXPECT_GT(speed->GetSpeedPercent(), 100);
+    speed->hide();
 }
 
 TEST_F(SpeedTest, OpenedRateIsThePercentOfTheSoundsOwnRate) {
