@@ -550,7 +550,7 @@ void TFormMainLayout::BuildPopupMenus(QMainWindow* window) {
     PopupMenuEdit = new QMenu(window);
     PopupMenuEdit->setObjectName("PopupMenuEdit");
     PopupMenuEditSelect = AddItem(PopupMenuEdit, "PopupMenuEditSelect", "&Select editor...");
-    PopupMenuEditDefault = AddItem(PopupMenuEdit, "PopupMenuEditDefault", "Use Windows &default");
+    PopupMenuEditDefault = AddItem(PopupMenuEdit, "PopupMenuEditDefault", "Use desktop &default");
 
     PopupMenuFade = new QMenu(window);
     PopupMenuFade->setObjectName("PopupMenuFade");

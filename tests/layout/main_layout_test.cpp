@@ -287,7 +287,7 @@ TEST_F(MainLayoutTest, MenuItemsHaveTheirCaptionsKeysAndStartStates) {
         {"MenuHelpDownload", "Go to &web site / download", none, true, false, false},
         {"MenuHelpAbout", "&About Tromvale...", none, true, false, false},
         {"PopupMenuEditSelect", "&Select editor...", none, true, false, false},
-        {"PopupMenuEditDefault", "Use Windows &default", none, true, false, false},
+        {"PopupMenuEditDefault", "Use desktop &default", none, true, false, false},
     };
     for (const Case& c : cases) {
         QAction* item = Item(c.name);
