@@ -29,6 +29,7 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     ConnectEngineCommands();
     ConnectSessionCommands();
     ConnectWindowCommands();
+    ConnectRandomCommands();
     FormCreate();
 }
 
@@ -62,6 +63,8 @@ void TFormMain::FormShow() {
     AppTitle = platform::ApplicationTitle();
     for (int i = 0; i < 3; ++i) InitialPanelTexts[i] = StatusBarPanels[i]->text();
 
+    PortDllLoaded = LoadPortDll();
+    DetectParallelPorts();
     ListAudioDevices();
     UpdateSpeedControlWindow();
     UpdateVisualFeedbackWindow();
@@ -77,6 +80,8 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::FormCloseQuery(bool& CanClose) {
+    // A dump drawing from a source that waits can be running inside this.
+    EndRandomDump();
     // Also after a Stop whose buffers have not all come back yet.
     if (DeviceBusy()) {
         StopAudio();
@@ -153,6 +158,9 @@ void TFormMain::OpenFileByType(QString path) {
         if (MenuExtrasLive->isChecked() || DeviceBusy()) return;
         WavFolder = folder;
         OpenWavFile(path);
+    } else if (extension == ".pcm") {
+        RandomFileFolder = folder;
+        SelectRandomSource(RndSrcFile, path, QString(), false);
     } else if (extension == ".pcm" || extension == ".evp") {
         if (extension == ".evp" && MenuExtrasLive->isChecked()) return;
         (extension == ".pcm" ? RandomFileFolder : SessionFolder) = folder;
