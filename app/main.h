@@ -117,6 +117,7 @@ public:
     static const char* const DefaultRandomSourceHttp;
     void ConnectRandomCommands();
     void SelectRandomSource(std::int32_t kind, const QString& fileName, const QString& url, bool showDialog);
+    // Checks the radio item of RandomSource and captions the file and Internet items.
     void UpdateRandomSourceCaptions();
     void MenuExtrasProtRNClick();
     void MenuExtrasWriteRNClick();

@@ -21,7 +21,9 @@ TFormInputString::TFormInputString(QWidget* owner) : platform::Form(owner) {
     ComboBoxUrl->setObjectName("ComboBoxUrl");
     ComboBoxUrl->setEditable(true);
     ComboBoxUrl->setInsertPolicy(QComboBox::NoInsert);
-    ComboBoxUrl->setMinimumWidth(420);
+    // Long addresses scroll in the field instead of widening the dialog.
+    ComboBoxUrl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxUrl->setMinimumContentsLength(60);
     ButtonDelete = new QPushButton("Delete", this);
     ButtonDelete->setObjectName("ButtonDelete");
     ButtonDelete->setAutoDefault(false);
