@@ -214,9 +214,8 @@ TEST(HttpGet, OnlyHttpAndHttpsAreRequested) {
     }
 }
 
-TEST(HttpGet, ACertificateThatDoesNotVerifyFails) {
-    // A plain-HTTP server spoken to over TLS cannot complete the handshake,
-    // as a server without a valid certificate cannot.
+TEST(HttpGet, AServerThatSpeaksNoTlsFailsOverHttps) {
+    // A plain-HTTP server spoken to over TLS cannot complete the handshake.
     LoopbackHttpServer server([](const std::string&) { return LoopbackHttpServer::Reply(200, "1\n"); });
     platform::SetHttpTimeouts({2000, 2000});
     const platform::HttpReply reply = platform::HttpGet("https://127.0.0.1:" + std::to_string(server.port()) + "/");
