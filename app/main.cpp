@@ -80,8 +80,6 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::FormCloseQuery(bool& CanClose) {
-    // A dump drawing from a source that waits can be running inside this.
-    EndRandomDump();
     // Also after a Stop whose buffers have not all come back yet.
     if (DeviceBusy()) {
         StopAudio();
@@ -91,6 +89,8 @@ void TFormMain::FormCloseQuery(bool& CanClose) {
     LastWavFile = WavFileName;
     CanClose = CloseWav() == 0;
     if (!CanClose) return;
+    // A dump drawing from a source that waits can be running under this.
+    EndRandomDump();
     FormAlive = false;
     if (FormSpeedControlWindow) FormSpeedControlWindow->close();
     if (FormVisualFeedbackWindow) FormVisualFeedbackWindow->close();
