@@ -30,6 +30,7 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     ConnectSessionCommands();
     ConnectWindowCommands();
     ConnectHelpCommands();
+    ConnectRandomCommands();
     FormCreate();
 }
 
@@ -63,6 +64,8 @@ void TFormMain::FormShow() {
     AppTitle = platform::ApplicationTitle();
     for (int i = 0; i < 3; ++i) InitialPanelTexts[i] = StatusBarPanels[i]->text();
 
+    PortDllLoaded = LoadPortDll();
+    DetectParallelPorts();
     ListAudioDevices();
     LoadSettings();
     UpdateSpeedControlWindow();
@@ -88,6 +91,8 @@ void TFormMain::FormCloseQuery(bool& CanClose) {
     LastWavFile = WavFileName;
     CanClose = CloseWav() == 0;
     if (!CanClose) return;
+    // A dump drawing from a source that waits can be running under this.
+    EndRandomDump();
     FormAlive = false;
     if (FormSpeedControlWindow) FormSpeedControlWindow->close();
     if (FormVisualFeedbackWindow) FormVisualFeedbackWindow->close();
@@ -164,9 +169,7 @@ void TFormMain::OpenFileByType(QString path) {
         OpenWavFile(path);
     } else if (extension == ".pcm") {
         RandomFileFolder = folder;
-        // Random-source files cannot be opened yet.
-        platform::MessageBox(this, QString("Tromvale cannot open this kind of file yet: '%1'.").arg(path), "Info",
-                             platform::MB_OK | platform::MB_ICONINFORMATION);
+        SelectRandomSource(RndSrcFile, path, QString(), false);
     } else if (extension == ".evp") {
         // Opening frees the session entries that a device may be replaying or recording into.
         if (MenuExtrasLive->isChecked() || DeviceBusy()) return;

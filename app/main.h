@@ -7,6 +7,7 @@
 #include "app/settings_file.h"
 #include "app/spin_snap.h"
 #include "engine/crossfade.h"
+#include "platform/port_library.h"
 #include "platform/wave.h"
 #include "wave/wave_types.h"
 
@@ -117,6 +118,53 @@ public:
     bool LogTruncate = false;
     std::int32_t GetRandomNumber(std::int32_t n);
     void LogText(const std::string& text);
+
+    // --- random sources, their selection, the log and the dump (random/) ---
+    static const char* const DefaultRandomSourceHttp;
+    void ConnectRandomCommands();
+    void SelectRandomSource(std::int32_t kind, const QString& fileName, const QString& url, bool showDialog);
+    // Checks the radio item of RandomSource and captions the file and Internet items.
+    void UpdateRandomSourceCaptions();
+    void MenuExtrasProtRNClick();
+    void MenuExtrasWriteRNClick();
+    // Draws count numbers into the open LogFile (the body of the dump).
+    void WriteRandomNumbers(std::int32_t count);
+    // Closes LogFile, reporting a write or close that failed; false then.
+    bool CloseLogFile();
+    // Lets a running dump end after its current draw (the program closes).
+    void EndRandomDump();
+    bool RefillRandomFile(std::int32_t need);
+    std::int32_t ReadRandomFile(std::FILE* stream);
+    bool RefillRandomHttp(const QString& caption);
+    bool LoadPortDll();
+    void DetectParallelPorts();
+    std::int32_t ReadParallelPortBits();
+    void WaitNextSampleTime(long double& scheduled, long double interval);
+    long double NextFractalValue();
+    std::int16_t RandomSamples[10240] = {};
+    std::int32_t RandomIntegers[1024] = {};
+    // The last values compared by the bitwise conversion.
+    std::int32_t PrevSampleValue = 0;
+    long double PrevFractalPopulation = 0;
+    long double FractalGrowthConstant = 3.8L;
+    long double FractalPopulation = 0.5L;
+    QString RandomSourceFile;
+    std::int64_t RandomFilePosition = 0;
+    std::int32_t RandomFileLine = 0;
+    QString RandomSourceHttp;
+    platform::PortLibrary PortDll;
+    bool PortDllLoaded = false;
+    std::int64_t PerfFrequency = 0;
+    std::int32_t LptPortAddress = 0;
+    std::int32_t LptSampleRate = 0;
+    std::int32_t LptInputBit = 0;
+    std::int32_t LptUnbiasMethod = 0;
+    bool DumpRunning = false;
+    bool DumpStopRequested = false;
+    // The first failed write to LogFile (an errno value), reported when it closes.
+    int LogWriteError = 0;
+    // The file LogFile was opened from when that is not LogFileName (the dump).
+    QString LogFileOpenName;
 
     // --- play state (engine/) ---
     void SetPlayState(std::int32_t state);

@@ -528,7 +528,7 @@ void TFormMainLayout::BuildMenus(QMainWindow* window) {
     MenuPrefRndSrcFileLoop = AddCheckItem(MenuPrefRndSrc, "MenuPrefRndSrcFileLoop", "&Loop file", true);
 
     MenuExtras = AddSeparator(Extras1, "MenuExtras");
-    MenuExtrasProtRN = AddItem(Extras1, "MenuExtrasProtRN", "&Log random numbers...");
+    MenuExtrasProtRN = AddCheckItem(Extras1, "MenuExtrasProtRN", "&Log random numbers...", false);
     MenuExtrasWriteRN = AddItem(Extras1, "MenuExtrasWriteRN", "&Write RN to a file...");
     N8 = AddSeparator(Extras1, "N8");
     MenuPrefMixer = Extras1->addMenu("Audio &mixer");

@@ -73,10 +73,7 @@ void TFormMain::MakeEvp() {
             if (answer != platform::IDRETRY) return;
         }
     }
-    const auto closeLog = [this] {
-        if (LogFile) std::fclose(LogFile);
-        LogFile = nullptr;
-    };
+    const auto closeLog = [this] { CloseLogFile(); };
 
     if (!OpenPlaybackDevice()) {
         closeLog();

@@ -141,10 +141,7 @@ void TFormMain::StopAudio() {
     ButtonPause->setChecked(false);
     MenuFilePause->setChecked(false);
     TimerRandomPlay->stop();
-    if (LogEnabled && LogFile) {
-        std::fclose(LogFile);
-        LogFile = nullptr;
-    }
+    if (LogEnabled && LogFile) CloseLogFile();
 }
 
 void TFormMain::MMWomDone(const platform::MessageEvent& message) {

@@ -20,6 +20,8 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 
     QMessageBox box(MessageBoxParent(owner));
     box.setWindowTitle(caption);
+    // Texts quote file names and the replies of servers: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (flags & 0xF0) {
         case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

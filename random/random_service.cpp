@@ -1,6 +1,11 @@
+// GetRandomNumber: when each source refills, how its raw value becomes the
+// result, the bitwise conversion, and the abort flag. The refills and the
+// parallel-port sampler live in the member file of their source.
+
 #include "random/random_service.h"
 
 #include "app/main.h"
+#include "random/manual_rng.h"
 #include "random/random_formulas.h"
 
 #include <optional>
@@ -36,13 +41,80 @@ std::optional<RandomDraw> DrawProgram(std::int32_t n) {
 void SetRandomDrawHook(RandomDrawHook hook) { DrawHook() = std::move(hook); }
 
 std::int32_t TFormMain::GetRandomNumber(std::int32_t n) {
+    // The Internet refill shows its own caption while it waits and restores this one.
+    const QString caption = windowTitle();
+    const std::int32_t need = MenuPrefRndSrcConvert->isChecked() ? 32 : 1;
     if (AbortEvp) return 0;
 
-    // Each source refills (when it buffers) and draws; nullopt is a failure
-    // that the source has already shown. Sources not built yet draw from the
-    // program's generator.
+    // The sound-card source closes its capture device here when another
+    // source is drawn from.
+
+    // A refill that fails has told the user already.
+    bool refilled = true;
+    switch (RandomSource) {
+    case RndSrcSoundcard:
+        // The sound-card source captures a fresh buffer here on every call.
+        break;
+    case RndSrcFile:
+        if (RandomIndex + need > RandomCount) refilled = RefillRandomFile(need);
+        break;
+    case RndSrcHttp:
+        if (RandomIndex >= RandomCount) refilled = RefillRandomHttp(caption);
+        break;
+    default:
+        break;
+    }
+    if (!refilled) {
+        AbortEvp = true;
+        return 0;
+    }
+
     std::optional<RandomDraw> draw;
     switch (RandomSource) {
+    case RndSrcSoundcard:
+    case RndSrcFile: {
+        // A buffer shorter than the draw needs would be read past its end.
+        if (RandomIndex < 0 || RandomIndex + need > RandomCount || RandomCount > std::int32_t(std::size(RandomSamples)))
+            break;
+        if (need == 32) {
+            BitPacker packer;
+            for (int i = 0; i < 32; ++i) packer.Push(std::int32_t(RandomSamples[RandomIndex++]), PrevSampleValue);
+            draw = RandomDraw{ScaleBits32(packer.Bits(), n), BitsLogText(packer.Bits())};
+        } else {
+            const std::int16_t s = RandomSamples[RandomIndex++];
+            draw = RandomDraw{ScaleSample16(s, n), std::to_string(s)};
+        }
+        break;
+    }
+    case RndSrcFractal:
+        if (need == 32) {
+            BitPacker packer;
+            for (int i = 0; i < 32; ++i) packer.Push(NextFractalValue(), PrevFractalPopulation);
+            draw = RandomDraw{ScaleBits32(packer.Bits(), n), BitsLogText(packer.Bits())};
+        } else {
+            const long double x = NextFractalValue();
+            draw = RandomDraw{ScaleFractal(x, n), RealLogText(x)};
+        }
+        break;
+    case RndSrcHttp:
+        if (RandomIndex < 0 || RandomIndex >= RandomCount || RandomCount > std::int32_t(std::size(RandomIntegers)))
+            break;
+        {
+            const std::int32_t v = RandomIntegers[RandomIndex++];
+            draw = RandomDraw{RemainderOf(v, n), std::to_string(v)};
+        }
+        break;
+    case RndSrcManual: {
+        const std::int32_t v = FormManualRandom ? FormManualRandom->TrackBarRandom->value() : 0;
+        draw = RandomDraw{ScaleUniform31(v, n), std::to_string(v)};
+        break;
+    }
+    case RndSrcLPT: {
+        const std::uint32_t bits = std::uint32_t(ReadParallelPortBits());
+        // A sampler that failed has told the user; its 0 is no number drawn.
+        if (!AbortEvp) draw = RandomDraw{ScaleBits32(bits, n), BitsLogText(bits)};
+        break;
+    }
     case RndSrcProgram:
     default:
         draw = DrawProgram(n);
@@ -56,8 +128,7 @@ std::int32_t TFormMain::GetRandomNumber(std::int32_t n) {
     return draw->Result;
 }
 
-void TFormMain::LogText(const std::string& text) {
-    if (!LogEnabled || !LogFile) return;
-    const std::string line = LogLine(text);
-    std::fwrite(line.data(), 1, line.size(), LogFile);
+long double TFormMain::NextFractalValue() {
+    FractalPopulation = LogisticStep(FractalGrowthConstant, FractalPopulation);
+    return FractalPopulation;
 }

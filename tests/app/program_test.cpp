@@ -268,17 +268,11 @@ TEST_F(ProgramTest, OpensTheShippedExampleWithItsCuesAndLabels) {
 
 TEST_F(ProgramTest, SessionAndRandomSourceFilesAreNotRefusedAsUnknown) {
     Start();
-    ui.AnswerBox(platform::IDOK);
-    FormMain->OpenFileByType(dir.file("noise.pcm"));
-    EXPECT_EQ(ui.boxes.back().caption, "Info");
-    EXPECT_EQ(ui.boxes.back().text, "Tromvale cannot open this kind of file yet: '" + dir.file("noise.pcm") + "'.");
-
     // A session name that does not exist yet starts a new session under it.
     FormMain->OpenFileByType(dir.file("answers.EVP"));
-    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(FormMain->SessionFileName, dir.file("answers.EVP"));
     EXPECT_EQ(FormMain->EditSessionFile->text(), "answers.EVP");
-    EXPECT_EQ(FormMain->SessionFolder, FormMain->RandomFileFolder);
     EXPECT_EQ(FormMain->SessionFolder.toStdString(), dir.path().string() + "/");
 }
 

@@ -1,0 +1,110 @@
+#include "platform/http.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+HttpTimeouts g_timeouts;
+
+// Redirects are followed (the plain-HTTP address of a service may only point
+// to its HTTPS one), but never into another scheme.
+constexpr long kMaxRedirects = 5;
+constexpr std::size_t kMaxBody = 1 << 20;
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+    std::string body;
+    bool tooLarge = false;
+};
+
+std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    const std::size_t n = size * count;
+    if (sink->body.size() + n > kMaxBody) {
+        sink->tooLarge = true;
+        return 0;  // ends the transfer with CURLE_WRITE_ERROR
+    }
+    sink->body.append(data, n);
+    return n;
+}
+
+bool HasHttpScheme(const std::string& url) {
+    auto starts = [&](const char* prefix) {
+        const std::string p(prefix);
+        if (url.size() < p.size()) return false;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+}  // namespace
+
+void SetHttpTimeouts(HttpTimeouts timeouts) { g_timeouts = timeouts; }
+HttpTimeouts GetHttpTimeouts() { return g_timeouts; }
+
+HttpReply HttpGet(const std::string& url) {
+    HttpReply reply;
+    if (!HasHttpScheme(url)) {
+        reply.error = "Only http:// and https:// addresses can be used.";
+        return reply;
+    }
+    GlobalInit();
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        reply.error = "The HTTP client could not be started.";
+        return reply;
+    }
+    Sink sink;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, g_timeouts.connectMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, g_timeouts.totalMs);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tromvale/2.5");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    struct curl_slist* headers = curl_slist_append(nullptr, "Accept: text/plain, text/html, */*");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+
+    reply.body = std::move(sink.body);
+    if (sink.tooLarge) {
+        reply.error = "The reply is too large.";
+    } else if (result != CURLE_OK) {
+        reply.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+        if (result == CURLE_OPERATION_TIMEDOUT && !errorBuffer[0]) reply.error = "The request timed out.";
+    } else if (status < 200 || status > 299) {
+        reply.error = "The server replied with HTTP status " + std::to_string(status) + ".";
+        // The service explains a refusal in the first line of its body.
+        const std::string first = reply.body.substr(0, reply.body.find_first_of("\r\n"));
+        if (!first.empty()) reply.error += " " + first.substr(0, 200);
+    } else {
+        reply.ok = true;
+    }
+    return reply;
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// One blocking HTTP GET, the reply body as text. Any failure (no connection,
+// a time-out, a scheme other than http or https, a certificate that does not
+// verify, a status other than success) comes back as an error message that
+// describes it. The message never repeats the address, so that a user name or
+// password written into it is not shown.
+
+#include <string>
+
+namespace platform {
+
+struct HttpReply {
+    bool ok = false;
+    std::string body;   // the body as received (also of a failed status, for its first line)
+    std::string error;  // set when !ok
+};
+
+struct HttpTimeouts {
+    long connectMs = 15000;
+    // The random-number service asks its clients to allow up to two minutes.
+    long totalMs = 120000;
+};
+
+HttpReply HttpGet(const std::string& url);
+
+// For tests: shorter time-outs, so that a server that never answers fails quickly.
+void SetHttpTimeouts(HttpTimeouts timeouts);
+HttpTimeouts GetHttpTimeouts();
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// The address template of the Internet random-number service and its reply.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Every batch is asked for this one range, whatever bound the draw needs, and
+// each value is reduced to the bound when it is drawn.
+inline constexpr std::int64_t kServiceMin = 0;
+inline constexpr std::int64_t kServiceMax = 999999999;
+inline constexpr std::int32_t kServiceBatch = 1024;
+
+// Replaces "%num%", then "%min%", then "%max%", each without regard to case.
+std::string ExpandServiceTemplate(std::string_view address, std::int32_t num, std::int64_t min, std::int64_t max);
+
+// The host (with its port) that a caption shows: the text after the first
+// "//", before the first "/" and then before the first "?"; a user name or
+// password ("user:pass@") in front of the host is left out.
+std::string ServiceHost(std::string_view address);
+
+// Fills values (at most max) from a reply of one decimal integer per line
+// (runs of line feeds count as one); stops at the first piece that is no
+// number, or whose value lies outside min..max. Returns the count stored.
+std::int32_t ParseRandomNumbers(std::string_view reply, std::int32_t* values, std::int32_t max, std::int64_t min,
+                                std::int64_t maxValue);

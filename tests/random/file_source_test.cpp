@@ -1,0 +1,150 @@
+// The file source through GetRandomNumber and Make EVP.
+
+#include "random_fixture.h"
+
+using namespace engine_test;
+using namespace random_test;
+
+namespace {
+
+class FileSourceTest : public RandomTest {
+protected:
+    void SetUp() override {
+        RandomTest::SetUp();
+        StartSound();
+    }
+    QString Write(const std::string& name, const std::string& bytes) {
+        const QString path = dir.file(name);
+        testing_support::WriteBytes(path.toStdString(), bytes);
+        return path;
+    }
+    void Use(const QString& path) { FormMain->SelectRandomSource(RndSrcFile, path, QString(), false); }
+};
+
+TEST_F(FileSourceTest, MakeEvpTakesTheStartsFromADroppedRawFile) {
+    const QString pcm = Write("NOISE.PCM", Samples16({-32768, 32767, 0, 1}));
+    FormMain->OpenFileByType(pcm);
+    EXPECT_EQ(FormMain->RandomSource, RndSrcFile);
+    EXPECT_EQ(FormMain->RandomFileFolder, dir.file(""));
+    EXPECT_EQ(FormMain->MenuPrefRndSrcFile->text(), "F&ile [NOISE.PCM] ...");
+    EXPECT_TRUE(FormMain->MenuPrefRndSrcFile->isChecked());
+
+    const QString log = dir.file("log.txt");
+    LogTo(log);
+    FormMain->ButtonRndPlay->click();
+    ASSERT_EQ(FormMain->PlayState, psMakeEvp);
+    ASSERT_EQ(FormMain->BufferCount, 2);
+    // ((s + 32768) * 10) div 65536, times 800 frames.
+    EXPECT_EQ(QueuedStarts(2), (std::vector<std::int64_t>{0, 9 * 800}));
+    PlayHead();
+    EXPECT_EQ(QueuedStarts(1), (std::vector<std::int64_t>{5 * 800}));
+    FormMain->ButtonStop->click();
+    Deliver();
+    EXPECT_EQ(Log(log), "-32768\r\n32767\r\n0\r\n");
+}
+
+TEST_F(FileSourceTest, TextFileBlocksLoopAndBitwiseConversionSkipsTheRest) {
+    // 33 values in the first block: one conversion takes 32, the 33rd is
+    // dropped by the refill; the next block holds 5 only.
+    std::string text;
+    for (int i = 0; i < 33; ++i) text += std::to_string(i % 2 ? 1000 : -1000) + "\n";
+    text += "\n";
+    for (int i = 0; i < 5; ++i) text += "7\n";
+    Use(Write("numbers.TXT", text));
+    FormMain->MenuPrefRndSrcConvert->setChecked(true);
+    // Starts from 0: -1000 < 0 gives 0 first, then 1, 0, 1 ...
+    EXPECT_EQ(FormMain->GetRandomNumber(1000000000), std::int32_t((std::uint64_t(0x55555555u) * 1000000000u) >> 32));
+    EXPECT_EQ(FormMain->RandomIndex, 32);
+    // Too few left for 32: the next block has 5, the loop starts again.
+    FormMain->GetRandomNumber(10);
+    EXPECT_EQ(FormMain->RandomIndex, 32);
+    EXPECT_EQ(FormMain->RandomCount, 33);
+    EXPECT_FALSE(FormMain->AbortEvp);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(FileSourceTest, RawFileThatFillsTheBufferExactlyStartsAgainWithLoop) {
+    std::string raw;
+    for (int i = 0; i < 10240; ++i) raw += Samples16({i - 5000});
+    Use(Write("full.pcm", raw));
+    for (int i = 0; i < 10240; ++i) ASSERT_EQ(FormMain->GetRandomNumber(65536), i - 5000 + 32768);
+    EXPECT_EQ(FormMain->RandomFilePosition, 20480);
+    EXPECT_EQ(FormMain->GetRandomNumber(65536), -5000 + 32768);
+    EXPECT_EQ(FormMain->RandomFilePosition, 20480);
+}
+
+TEST_F(FileSourceTest, EveryFailureShowsItsBoxStopsTheEvpAndLogsNothing) {
+    struct Case {
+        std::string name;
+        std::string bytes;  // not written when empty and missing is set
+        bool missing;
+        bool loop;
+        QString caption;
+        QString text;  // %1 is the path
+        std::string log = "";
+    };
+    const Case cases[] = {
+        {"gone.pcm", "", true, true, "Error", "Can't open random source file '%1'."},
+        {"odd.pcm", "\x01", false, true, "Error", "Can't read random source file '%1'."},
+        {"empty.txt", "\n5\n", false, true, "Error", "Can't read random source file '%1'."},
+        // The second draw reads the next block, after the empty line.
+        {"bad.txt", "1\n\nabc\n", false, true, "Error",
+         "Error in line 3 of random source file:\n\"abc\" is not a valid integer number.", "1\r\n"},
+        {"end.txt", "3\n", false, false, "Info",
+         "End of random source file. Playback has been stopped.\n\nTip: To enable automatic restart, check "
+         "'Extras > Random source > Loop file'.", "3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(c.name);
+        if (!c.missing) testing_support::WriteBytes(path.toStdString(), c.bytes);
+        Use(path);
+        FormMain->MenuPrefRndSrcFileLoop->setChecked(c.loop);
+        const QString log = dir.file(c.name + ".log");
+        LogTo(log);
+        const std::size_t before = ui.boxes.size();
+        ui.AnswerBox(platform::IDOK);
+        FormMain->ButtonRndPlay->click();
+        Deliver();
+        ASSERT_EQ(ui.boxes.size(), before + 1);
+        EXPECT_EQ(ui.boxes.back().caption, c.caption);
+        EXPECT_EQ(ui.boxes.back().text, c.text.contains("%1") ? c.text.arg(path) : c.text);
+        EXPECT_TRUE(FormMain->AbortEvp);
+        EXPECT_TRUE(Idle());
+        EXPECT_EQ(Log(log), c.log);
+        FormMain->LogEnabled = false;
+    }
+}
+
+TEST_F(FileSourceTest, EndOfFileIsReportedAgainUntilTheSourceIsChosenAgain) {
+    const QString path = Write("two.txt", "1\n2\n");
+    Use(path);
+    FormMain->MenuPrefRndSrcFileLoop->setChecked(false);
+    FormMain->GetRandomNumber(10);
+    FormMain->GetRandomNumber(10);
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(FormMain->GetRandomNumber(10), 0);
+    const std::int64_t position = FormMain->RandomFilePosition;
+    FormMain->AbortEvp = false;
+    ui.AnswerBox(platform::IDOK);
+    FormMain->GetRandomNumber(10);
+    EXPECT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].caption, "Info");
+    EXPECT_EQ(FormMain->RandomFilePosition, position);
+    FormMain->AbortEvp = false;
+    Use(path);
+    EXPECT_EQ(FormMain->GetRandomNumber(65536), 32769);
+}
+
+TEST_F(FileSourceTest, ABadLineStartsTheNextAttemptAtTheBeginning) {
+    Use(Write("bad.txt", "100\n\nx\n"));
+    EXPECT_EQ(FormMain->GetRandomNumber(65536), 32868);
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(FormMain->GetRandomNumber(65536), 0);
+    EXPECT_EQ(ui.boxes.back().text, "Error in line 3 of random source file:\n\"x\" is not a valid integer number.");
+    EXPECT_EQ(FormMain->RandomFilePosition, 0);
+    FormMain->AbortEvp = false;
+    EXPECT_EQ(FormMain->GetRandomNumber(65536), 32868);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The Internet source against a loopback HTTP server started by the test,
+// and the pure template, host and reply rules.
+
+#include "platform/http.h"
+#include "random/http_reply.h"
+#include "random_fixture.h"
+
+using namespace engine_test;
+using namespace random_test;
+
+namespace {
+
+TEST(ServiceAddress, PlaceholdersAreReplacedInAnyCase) {
+    EXPECT_EQ(ExpandServiceTemplate("http://h/?n=%NUM%&a=%min%&b=%Max%&c=%num%", 1024, 0, 999999999),
+              "http://h/?n=1024&a=0&b=999999999&c=1024");
+    EXPECT_EQ(ExpandServiceTemplate("http://h/plain", 1, 2, 3), "http://h/plain");
+}
+
+TEST(ServiceAddress, HostShowsNeitherPathNorCredentials) {
+    const struct {
+        const char* address;
+        const char* host;
+    } cases[] = {
+        {"https://www.random.org/integers/?num=%num%", "www.random.org"},
+        {"http://127.0.0.1:8080/a/b?c", "127.0.0.1:8080"},
+        {"http://user:secret@rng.example:81/x", "rng.example:81"},
+        {"host.example/x?y", "host.example"},
+        {"host.example?y=/z", "host.example"},
+        {"name@host", "host"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ServiceHost(c.address), c.host) << c.address;
+}
+
+TEST(ServiceReply, NumbersUntilTheFirstPieceThatIsNoneOrOutOfRange) {
+    struct Case {
+        std::string reply;
+        std::vector<std::int32_t> values;
+    };
+    const Case cases[] = {
+        {"12\n7\nabc\n5\n", {12, 7}},
+        {"\n\n3\n\n\n4", {3, 4}},
+        {"", {}},
+        {"Error: quota used up\n1\n", {}},
+        {"1\r\n2\r\n", {}},
+        {"5\n999999999\n1000000000\n6\n", {5, 999999999}},
+        {"8\n-1\n", {8}},
+        {"9 \n", {}},
+        {"99999999999999999999\n", {}},
+    };
+    for (const Case& c : cases) {
+        std::int32_t values[4] = {};
+        const std::int32_t n = ParseRandomNumbers(c.reply, values, 4, kServiceMin, kServiceMax);
+        EXPECT_EQ(std::vector<std::int32_t>(values, values + n), c.values) << c.reply;
+    }
+    std::string many;
+    for (int i = 0; i < 2000; ++i) many += std::to_string(i) + "\n";
+    std::vector<std::int32_t> batch(kServiceBatch + 1, -7);
+    EXPECT_EQ(ParseRandomNumbers(many, batch.data(), kServiceBatch, kServiceMin, kServiceMax), kServiceBatch);
+    EXPECT_EQ(batch[kServiceBatch - 1], 1023);
+    EXPECT_EQ(batch[kServiceBatch], -7);
+}
+
+class HttpSourceTest : public RandomTest {
+protected:
+    void SetUp() override {
+        RandomTest::SetUp();
+        StartSound();
+    }
+    void Use(const std::string& address) {
+        FormMain->SelectRandomSource(RndSrcHttp, QString(), QString::fromStdString(address), false);
+    }
+    static std::string Lines(const std::vector<long long>& values) {
+        std::string s;
+        for (long long v : values) s += std::to_string(v) + "\n";
+        return s;
+    }
+};
+
+TEST_F(HttpSourceTest, MakeEvpDrawsEachBatchForTheWholeRangeAndReducesItToTheBound) {
+    LoopbackHttpServer server([](const std::string&) {
+        return LoopbackHttpServer::Reply(200, Lines({123456789, 999999999, 40}));
+    });
+    Use(server.base() + "/integers/?num=%num%&min=%min%&max=%max%&col=1");
+    EXPECT_EQ(FormMain->MenuPrefRndSrcHttp->text(), QString("I&nternet [127.0.0.1:%1] ...").arg(server.port()));
+    const QString log = dir.file("log.txt");
+    LogTo(log);
+    const QString caption = FormMain->windowTitle();
+
+    FormMain->ButtonRndPlay->click();
+    ASSERT_EQ(FormMain->PlayState, psMakeEvp);
+    // Bound 10: 123456789 mod 10 and 999999999 mod 10.
+    EXPECT_EQ(QueuedStarts(2), (std::vector<std::int64_t>{9 * 800, 9 * 800}));
+    PlayHead();
+    EXPECT_EQ(QueuedStarts(1), (std::vector<std::int64_t>{0}));
+    // The batch is used up: the next draw asks again.
+    PlayHead();
+    FormMain->ButtonStop->click();
+    Deliver();
+    EXPECT_EQ(server.paths(), (std::vector<std::string>(2, "/integers/?num=1024&min=0&max=999999999&col=1")));
+    EXPECT_EQ(Log(log), "123456789\r\n999999999\r\n40\r\n123456789\r\n");
+    EXPECT_EQ(FormMain->windowTitle(), caption);
+    EXPECT_EQ(platform::ApplicationTitle(), caption);
+}
+
+TEST_F(HttpSourceTest, OverlappingStartsSpreadOverTheWholeSoundAfterASmallBound) {
+    // A small bound for the length first, then a wide one for the start: a
+    // batch asked for the first bound only would keep every start near 0.
+    LoopbackHttpServer server([](const std::string&) {
+        return LoopbackHttpServer::Reply(200, Lines({5, 7000, 6, 7100}));
+    });
+    Use(server.base() + "/?max=%max%");
+    FormMain->CheckBoxOverlap->setChecked(true);
+    FormMain->CheckBoxSegTo->setChecked(true);
+    SetSpin(FormMain->CSpinEditSegDuration2, 110);
+    FormMain->ButtonRndPlay->click();
+    ASSERT_EQ(FormMain->PlayState, psMakeEvp);
+    // Lengths 800 + v mod 80; starts v mod (8000 - 800 + 1).
+    EXPECT_EQ(QueuedStarts(2), (std::vector<std::int64_t>{7000, 7100}));
+    EXPECT_EQ(FormMain->WaveHeaders[0].dwBufferLength, (800u + 5) * 2);
+    FormMain->ButtonStop->click();
+    Deliver();
+}
+
+TEST_F(HttpSourceTest, RetrieveNewNumbersForEachEvpDropsTheBatch) {
+    LoopbackHttpServer server(
+        [](const std::string&) { return LoopbackHttpServer::Reply(200, Lines({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})); });
+    Use(server.base() + "/");
+    std::vector<std::size_t> requests;
+    for (bool fresh : {false, false, true}) {
+        FormMain->MenuPrefRndSrcRecNew->setChecked(fresh);
+        FormMain->ButtonRndPlay->click();
+        FormMain->ButtonStop->click();
+        Deliver();
+        requests.push_back(server.paths().size());
+    }
+    // Each EVP draws two numbers before it sounds.
+    EXPECT_EQ(requests, (std::vector<std::size_t>{1, 1, 2}));
+    EXPECT_EQ(FormMain->RandomIndex, 2);
+}
+
+TEST_F(HttpSourceTest, EveryFailedRequestShowsItsBoxStopsTheEvpAndLogsNothing) {
+    platform::SetHttpTimeouts({2000, 400});
+    struct Case {
+        const char* name;
+        std::string reply;  // empty: the server never answers
+        QString text;
+    };
+    const QString failed = "Failed to retrieve random numbers from the Internet: ";
+    const QString none = "Couldn't retrieve any random numbers from the Internet.";
+    const Case cases[] = {
+        {"503", LoopbackHttpServer::Reply(503, "Error: The server is busy.\n"),
+         failed + "The server replied with HTTP status 503. Error: The server is busy."},
+        {"404", LoopbackHttpServer::Reply(404, ""), failed + "The server replied with HTTP status 404."},
+        {"error body", LoopbackHttpServer::Reply(200, "Error: You have used your quota.\n"), none},
+        {"garbage", LoopbackHttpServer::Reply(200, "\x01\x02<html>"), none},
+        {"empty", LoopbackHttpServer::Reply(200, ""), none},
+        {"out of range", LoopbackHttpServer::Reply(200, "1000000000\n"), none},
+        {"silent", "", failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server([&](const std::string&) { return c.reply; });
+        Use(server.base() + "/");
+        const QString log = dir.file(std::string(c.name) + ".log");
+        LogTo(log);
+        const QString caption = FormMain->windowTitle();
+        ui.AnswerBox(platform::IDOK);
+        FormMain->ButtonRndPlay->click();
+        Deliver();
+        ASSERT_FALSE(ui.boxes.empty());
+        EXPECT_EQ(ui.boxes.back().caption, "Error");
+        EXPECT_EQ(ui.boxes.back().flags, platform::MB_OK | platform::MB_ICONERROR);
+        if (QString(c.name) == "silent")
+            EXPECT_TRUE(ui.boxes.back().text.startsWith(failed) && ui.boxes.back().text.contains("timed out"))
+                << ui.boxes.back().text.toStdString();
+        else
+            EXPECT_EQ(ui.boxes.back().text, c.text);
+        EXPECT_TRUE(Idle());
+        EXPECT_EQ(FormMain->windowTitle(), caption);
+        EXPECT_EQ(Log(log), "");
+        FormMain->LogEnabled = false;
+    }
+}
+
+TEST_F(HttpSourceTest, ARedirectIsFollowed) {
+    LoopbackHttpServer server([](const std::string& path) {
+        if (path == "/old") return LoopbackHttpServer::Reply(302, "", "Location: /new\r\n");
+        return LoopbackHttpServer::Reply(200, "77\n");
+    });
+    Use(server.base() + "/old");
+    EXPECT_EQ(FormMain->GetRandomNumber(100), 77);
+    EXPECT_EQ(server.paths(), (std::vector<std::string>{"/old", "/new"}));
+}
+
+TEST_F(HttpSourceTest, CredentialsInTheAddressAreNeverShown) {
+    // A port where nothing listens: the request fails at once.
+    int port = 0;
+    { LoopbackHttpServer probe([](const std::string&) { return std::string(); }); port = probe.port(); }
+    Use("http://alice:s3cret@127.0.0.1:" + std::to_string(port) + "/?n=%num%");
+    EXPECT_EQ(FormMain->MenuPrefRndSrcHttp->text(), QString("I&nternet [127.0.0.1:%1] ...").arg(port));
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(FormMain->GetRandomNumber(10), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_FALSE(ui.boxes[0].text.contains("s3cret")) << ui.boxes[0].text.toStdString();
+    EXPECT_FALSE(ui.boxes[0].text.contains("alice"));
+    EXPECT_TRUE(ui.boxes[0].text.startsWith("Failed to retrieve random numbers from the Internet: "));
+}
+
+TEST(HttpGet, OnlyHttpAndHttpsAreRequested) {
+    for (const char* address : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://x", "127.0.0.1/"}) {
+        const platform::HttpReply reply = platform::HttpGet(address);
+        EXPECT_FALSE(reply.ok) << address;
+        EXPECT_EQ(reply.error, "Only http:// and https:// addresses can be used.");
+    }
+}
+
+TEST(HttpGet, AServerThatSpeaksNoTlsFailsOverHttps) {
+    // A plain-HTTP server spoken to over TLS cannot complete the handshake.
+    LoopbackHttpServer server([](const std::string&) { return LoopbackHttpServer::Reply(200, "1\n"); });
+    platform::SetHttpTimeouts({2000, 2000});
+    const platform::HttpReply reply = platform::HttpGet("https://127.0.0.1:" + std::to_string(server.port()) + "/");
+    platform::SetHttpTimeouts({});
+    EXPECT_FALSE(reply.ok);
+    EXPECT_FALSE(reply.error.empty());
+}
+
+}  // namespace

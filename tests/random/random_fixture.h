@@ -1,0 +1,194 @@
+#pragma once
+// What the random-source tests share: the engine fixture with a sound, a
+// tiny HTTP server on 127.0.0.1, and the simulated port library.
+
+#include "engine/engine_fixture.h"
+#include "platform/http.h"
+#include "platform/port_library.h"
+#include "portlib/port_sim.h"
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace random_test {
+
+// One HTTP/1.0-style server on a free loopback port. Each request's path is
+// recorded and answered by the handler with a whole raw reply; an empty
+// reply keeps the connection open without answering until the server stops.
+class LoopbackHttpServer {
+public:
+    using Handler = std::function<std::string(const std::string& path)>;
+
+    explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listen_, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~LoopbackHttpServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_);
+    }
+
+    int port() const { return port_; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::vector<std::string> paths() {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
+
+    static std::string Reply(int status, const std::string& body, const std::string& extraHeaders = {}) {
+        return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: text/plain\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            pollfd p{listen_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const int c = ::accept(listen_, nullptr, nullptr);
+            if (c < 0) continue;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                pollfd q{c, POLLIN, 0};
+                if (::poll(&q, 1, 1000) <= 0) break;
+                const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                request.append(buffer, std::size_t(n));
+            }
+            const std::size_t sp1 = request.find(' ');
+            const std::size_t sp2 = request.find(' ', sp1 + 1);
+            const std::string path =
+                sp1 == std::string::npos ? std::string() : request.substr(sp1 + 1, sp2 - sp1 - 1);
+            {
+                std::lock_guard lock(mutex_);
+                paths_.push_back(path);
+            }
+            const std::string reply = handler_(path);
+            if (reply.empty()) {
+                // A server that never answers: hold the connection open.
+                while (!stop_) {
+                    pollfd q{c, POLLIN, 0};
+                    if (::poll(&q, 1, 20) > 0 && ::recv(c, buffer, sizeof buffer, 0) <= 0) break;
+                }
+            } else {
+                ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+            ::close(c);
+        }
+    }
+
+    Handler handler_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> paths_;
+};
+
+// The entries of the simulated port library that the program has loaded.
+struct PortSim {
+    void* handle = nullptr;
+    PortSimSetBiosFn SetBios = nullptr;
+    PortSimSetStatusFn SetStatus = nullptr;
+    PortSimSetReadCallbackFn SetReadCallback = nullptr;
+    PortSimReadsFn Reads = nullptr;
+
+    PortSim() {
+        handle = ::dlopen(TROMVALE_PORT_SIM, RTLD_NOW | RTLD_LOCAL);
+        SetBios = reinterpret_cast<PortSimSetBiosFn>(::dlsym(handle, "PortSimSetBios"));
+        SetStatus = reinterpret_cast<PortSimSetStatusFn>(::dlsym(handle, "PortSimSetStatus"));
+        SetReadCallback = reinterpret_cast<PortSimSetReadCallbackFn>(::dlsym(handle, "PortSimSetReadCallback"));
+        Reads = reinterpret_cast<PortSimReadsFn>(::dlsym(handle, "PortSimReads"));
+        Reset();
+    }
+    ~PortSim() {
+        Reset();
+        ::dlclose(handle);
+    }
+    void Reset() {
+        SetBios(0, 0, 0);
+        SetStatus(nullptr, 0);
+        SetReadCallback(nullptr, nullptr);
+    }
+    void Status(const std::vector<std::uint8_t>& bytes) { SetStatus(bytes.data(), int(bytes.size())); }
+};
+
+// A counter that moves on by a fixed step at every reading.
+struct SteppingCounter {
+    std::int64_t now = 1000;
+    std::int64_t step = 1;
+    static std::int64_t Read(void* user) {
+        auto* c = static_cast<SteppingCounter*>(user);
+        c->now += c->step;
+        return c->now;
+    }
+    void Install(std::int64_t frequency) {
+        platform::SetPerformanceCounterHook({frequency, &SteppingCounter::Read, this});
+    }
+    ~SteppingCounter() { platform::SetPerformanceCounterHook({}); }
+};
+
+class RandomTest : public engine_test::EngineTest {
+protected:
+    void SetUp() override {
+        platform::SetPortLibraryPath(TROMVALE_PORT_SIM);
+        EngineTest::SetUp();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        platform::SetPortLibraryPath({});
+        platform::SetHttpTimeouts({});
+    }
+
+    // 8000 frames at 8000 Hz, segments of 100 ms (800 frames) without
+    // overlap: each start is the draw below 10, times 800.
+    void StartSound() {
+        StartMono(engine_test::Ramp(8000));
+        SetSpin(FormMain->CSpinEditSegDuration, 100);
+    }
+
+    void LogTo(const QString& path) {
+        FormMain->LogEnabled = true;
+        FormMain->LogFileName = path;
+        FormMain->LogTruncate = true;
+    }
+    // Start frames of the buffers queued so far, in slot order.
+    std::vector<std::int64_t> QueuedStarts(int count) const {
+        std::vector<std::int64_t> starts;
+        for (int i = 0; i < count; ++i) {
+            const WAVEHDR& h = FormMain->WaveHeaders[i];
+            starts.push_back(h.lpData ? (h.lpData - FormMain->SampleData.get()) / frameSize : -1);
+        }
+        return starts;
+    }
+    std::string Log(const QString& path) const { return testing_support::ReadBytes(path.toStdString()); }
+
+    PortSim port;
+};
+
+}  // namespace random_test
