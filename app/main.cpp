@@ -29,10 +29,16 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     ConnectEngineCommands();
     ConnectSessionCommands();
     ConnectWindowCommands();
+    ConnectRecordingCommands();
+    ConnectEffectCommands();
+    ConnectNoiseSourceCommands();
     FormCreate();
 }
 
-TFormMain::~TFormMain() { FreeSessionList(); }
+TFormMain::~TFormMain() {
+    CloseInputDevices();
+    FreeSessionList();
+}
 
 void TFormMain::FormCreate() {
     VersionString = "2.5";
@@ -83,6 +89,10 @@ void TFormMain::FormCloseQuery(bool& CanClose) {
         // The buffers the stop hands back are handled here.
         platform::ProcessMessages();
     }
+    if (MenuExtrasLive->isChecked()) {
+        SetLiveAudio(false);
+        platform::ProcessMessages();
+    }
     LastWavFile = WavFileName;
     CanClose = CloseWav() == 0;
     if (!CanClose) return;
@@ -114,6 +124,7 @@ bool TFormMain::event(QEvent* e) {
             switch (message->Message) {
                 case platform::WM_DROPFILES: WMDropFiles(*message); return true;
                 case platform::MM_WOM_DONE: MMWomDone(*message); return true;
+                case platform::MM_WIM_DATA: MMWimData(*message); return true;
                 default: break;
             }
         }

@@ -85,6 +85,7 @@ void TFormMain::StopAudio() {
         std::fclose(LogFile);
         LogFile = nullptr;
     }
+    if (NoiseDeviceOpen) CloseNoiseDevice();
 }
 
 void TFormMain::MMWomDone(const platform::MessageEvent& message) {

@@ -41,8 +41,14 @@ std::int32_t TFormMain::GetRandomNumber(std::int32_t n) {
     // Each source refills (when it buffers) and draws; nullopt is a failure
     // that the source has already shown. Sources not built yet draw from the
     // program's generator.
+    if (NoiseDeviceOpen && RandomSource != RndSrcSoundcard) CloseNoiseDevice();
     std::optional<RandomDraw> draw;
     switch (RandomSource) {
+    case RndSrcSoundcard:
+        if (!RefillNoiseSamples(MenuPrefRndSrcConvert->isChecked() ? 32 : 1)) return 0;
+        draw = RandomDraw{ScaleSample16(RandomSamples[RandomIndex], n), std::to_string(RandomSamples[RandomIndex])};
+        ++RandomIndex;
+        break;
     case RndSrcProgram:
     default:
         draw = DrawProgram(n);
