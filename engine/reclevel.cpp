@@ -42,7 +42,11 @@ TFormRecLevel::TFormRecLevel(QWidget* owner) : platform::Form(owner) {
 void TFormRecLevel::BuildLayout() {
     const QFontMetrics fm(font());
     const int textHeight = fm.height();
-    const int top = kMargin + textHeight / 2 + kLampHeight + 4;
+    CheckBoxBoost = new QCheckBox("Boost by:", this);
+    CheckBoxBoost->setObjectName("CheckBoxBoost");
+    CheckBoxBoost->adjustSize();
+    // The check box has a row of its own above the lamp and the slider.
+    const int top = kMargin + std::max(CheckBoxBoost->height(), textHeight) + 6 + kLampHeight + 4;
     auto yOf = [&](double fraction) { return top + int(std::lround(kBarHeight * (1.0 - fraction))); };
 
     int leftWidth = 0;
@@ -90,10 +94,7 @@ void TFormRecLevel::BuildLayout() {
     }
 
     const int sliderLeft = dbLeft + dbWidth + 16;
-    CheckBoxBoost = new QCheckBox("Boost by:", this);
-    CheckBoxBoost->setObjectName("CheckBoxBoost");
-    CheckBoxBoost->adjustSize();
-    CheckBoxBoost->move(sliderLeft, kMargin);
+    CheckBoxBoost->move(sliderLeft - 4, kMargin);
 
     TrackBarBoostDecibels = new QSlider(Qt::Vertical, this);
     TrackBarBoostDecibels->setObjectName("TrackBarBoostDecibels");
@@ -119,7 +120,8 @@ void TFormRecLevel::BuildLayout() {
         BoostLabels[i] = label;
     }
 
-    const int width = std::max(boostLeft + boostWidth + 4 + kMargin, sliderLeft + CheckBoxBoost->width() + kMargin);
+    const int width =
+        std::max(boostLeft + boostWidth + 4 + kMargin, sliderLeft - 4 + CheckBoxBoost->sizeHint().width() + kMargin);
     setFixedSize(width, top + kBarHeight + textHeight / 2 + kMargin);
 }
 
