@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -289,3 +290,82 @@ TEST(Boost, SamplesAreMultipliedClippedAndMeasured) {
 }
 
 }  // namespace
+
+// ------------------------------------------ exactness over every sample value
+
+namespace {
+
+// Every value of the range once, in order.
+std::vector<int> AllValues(int bits) {
+    std::vector<int> v;
+    for (int s = -(1 << (bits - 1)); s < (1 << (bits - 1)); ++s) v.push_back(s);
+    return v;
+}
+
+}  // namespace
+
+TEST(EchoExact, EveryValueAndDecayGivesTheIntegerQuotient) {
+    for (const int bits : {8, 16}) {
+        const std::vector<int> values = AllValues(bits);
+        const frame_t n = frame_t(values.size());
+        for (int decay = 0; decay <= 100; ++decay) {
+            // The first half echoes into a silent second half: it receives the term alone.
+            std::vector<int> samples = values;
+            samples.resize(values.size() * 2, 0);
+            std::vector<std::uint8_t> data = Pack(bits, samples);
+            AddFeedbackEcho(data.data(), 2 * n, 1, bits, n, decay);
+            const std::vector<int> out = Unpack(bits, data);
+            int wrong = 0;
+            for (std::size_t i = 0; i < values.size(); ++i)
+                wrong += out[values.size() + i] != (values[i] * decay) / 100;
+            EXPECT_EQ(wrong, 0) << bits << " bit, decay " << decay;
+        }
+    }
+}
+
+TEST(NormalizeExact, EveryValueAndPeakGivesTheIntegerQuotient) {
+    struct Case {
+        int bits;
+        std::vector<int> peaks;
+    };
+    std::vector<int> all8;
+    for (int p = 1; p <= 128; ++p) all8.push_back(p);
+    const Case cases[] = {{8, all8},
+                          {16, {1, 2, 3, 7, 100, 127, 128, 255, 1000, 4095, 12345, 16383, 16384, 21845, 32766, 32767,
+                                32768}}};
+    for (const Case& c : cases) {
+        const int full = (1 << (c.bits - 1)) - 1;
+        for (const int peak : c.peaks) {
+            // Every value from -peak to peak (or to the largest there is).
+            std::vector<int> samples;
+            for (int s = -peak; s <= std::min(peak, full); ++s) samples.push_back(s);
+            std::vector<std::uint8_t> data = Pack(c.bits, samples);
+            ASSERT_TRUE(NormalizeSamples(data.data(), frame_t(samples.size()), 1, c.bits));
+            const std::vector<int> out = Unpack(c.bits, data);
+            int wrong = 0;
+            for (std::size_t i = 0; i < samples.size(); ++i) wrong += out[i] != (samples[i] * full) / peak;
+            EXPECT_EQ(wrong, 0) << c.bits << " bit, peak " << peak;
+        }
+    }
+}
+
+TEST(LongBlocks, EffectsAcrossManyBlocksMatchSampleBySample) {
+    // Odd lengths and delays that do not divide the internal block size.
+    const int frames = 20011;
+    std::vector<int> samples(std::size_t(frames) * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = int((i * 7919) % 60001) - 30000;
+    for (const frame_t delay : {frame_t(1), frame_t(3), frame_t(2205), frame_t(5000), frame_t(0)}) {
+        std::vector<int> expected = samples;
+        for (std::size_t k = std::size_t(delay) * 2; k < expected.size(); ++k)
+            expected[k] = std::clamp(expected[k] + (expected[k - std::size_t(delay) * 2] * 37) / 100, -32768, 32767);
+        std::vector<std::uint8_t> data = Pack(16, samples);
+        AddFeedbackEcho(data.data(), frames, 2, 16, delay, 37);
+        EXPECT_TRUE(Unpack(16, data) == expected) << "delay " << delay;
+    }
+    std::vector<int> bytes(static_cast<std::size_t>(frames));
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = int((i * 31) % 256) - 128;
+    std::vector<int> reversed(bytes.rbegin(), bytes.rend());
+    std::vector<std::uint8_t> data = Pack(8, bytes);
+    ReverseFrames(data.data(), frames, 1);
+    EXPECT_TRUE(Unpack(8, data) == reversed);
+}
