@@ -2,7 +2,6 @@
 
 #include "engine/effects/boost.h"
 
-#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 
@@ -20,9 +19,11 @@ QLabel* MakeScaleLabel(QWidget* parent, const QString& name, const QString& text
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(align | Qt::AlignVCenter);
-    label->adjustSize();
     return label;
 }
+
+// What a label of this text asks for in the window's font.
+QSize TextSize(QWidget* parent, const QString& text) { return QLabel(text, parent).sizeHint(); }
 
 }  // namespace
 
@@ -40,8 +41,7 @@ TFormRecLevel::TFormRecLevel(QWidget* owner) : platform::Form(owner) {
 
 // Placed by hand: the scale labels sit at the heights of the levels they name.
 void TFormRecLevel::BuildLayout() {
-    const QFontMetrics fm(font());
-    const int textHeight = fm.height();
+    const int textHeight = TextSize(this, "100 %").height();
     CheckBoxBoost = new QCheckBox("Boost by:", this);
     CheckBoxBoost->setObjectName("CheckBoxBoost");
     CheckBoxBoost->adjustSize();
@@ -50,7 +50,7 @@ void TFormRecLevel::BuildLayout() {
     auto yOf = [&](double fraction) { return top + int(std::lround(kBarHeight * (1.0 - fraction))); };
 
     int leftWidth = 0;
-    for (int i = 0; i <= 10; ++i) leftWidth = std::max(leftWidth, fm.horizontalAdvance(QString("%1 %").arg(i * 10)));
+    for (int i = 0; i <= 10; ++i) leftWidth = std::max(leftWidth, TextSize(this, QString("%1 %").arg(i * 10)).width());
     leftWidth += 4;
     const int barLeft = kMargin + leftWidth + 4;
 
@@ -83,7 +83,7 @@ void TFormRecLevel::BuildLayout() {
     }
     const int decibels[6] = {0, -1, -3, -6, -12, -24};
     int dbWidth = 0;
-    for (int db : decibels) dbWidth = std::max(dbWidth, fm.horizontalAdvance(QString("%1 dB").arg(db)));
+    for (int db : decibels) dbWidth = std::max(dbWidth, TextSize(this, QString("%1 dB").arg(db)).width());
     const int dbLeft = barLeft + kBarWidth + 4;
     for (int i = 0; i < 6; ++i) {
         QLabel* label = MakeScaleLabel(this, QString("Label%1").arg(12 + i), QString("%1 dB").arg(decibels[i]),
@@ -110,7 +110,7 @@ void TFormRecLevel::BuildLayout() {
     TrackBarBoostDecibels->setGeometry(sliderLeft, top - 8, sliderWidth, kBarHeight + 16);
 
     int boostWidth = 0;
-    for (int i = 0; i < 10; ++i) boostWidth = std::max(boostWidth, fm.horizontalAdvance(QString("+%1 dB").arg(i * 10)));
+    for (int i = 0; i < 10; ++i) boostWidth = std::max(boostWidth, TextSize(this, QString("+%1 dB").arg(i * 10)).width());
     const int boostLeft = sliderLeft + sliderWidth + 4;
     for (int i = 0; i < 10; ++i) {
         // Label19 is not part of the scale.
