@@ -31,10 +31,15 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     ConnectWindowCommands();
     ConnectHelpCommands();
     ConnectRandomCommands();
+    ConnectRecordingCommands();
+    ConnectEffectCommands();
     FormCreate();
 }
 
-TFormMain::~TFormMain() { FreeSessionList(); }
+TFormMain::~TFormMain() {
+    CloseInputDevices();
+    FreeSessionList();
+}
 
 void TFormMain::FormCreate() {
     VersionString = "2.5";
@@ -88,6 +93,10 @@ void TFormMain::FormCloseQuery(bool& CanClose) {
         // The buffers the stop hands back are handled here.
         platform::ProcessMessages();
     }
+    if (MenuExtrasLive->isChecked()) {
+        SetLiveAudio(false);
+        platform::ProcessMessages();
+    }
     LastWavFile = WavFileName;
     CanClose = CloseWav() == 0;
     if (!CanClose) return;
@@ -128,6 +137,7 @@ bool TFormMain::event(QEvent* e) {
             switch (message->Message) {
                 case platform::WM_DROPFILES: WMDropFiles(*message); return true;
                 case platform::MM_WOM_DONE: MMWomDone(*message); return true;
+                case platform::MM_WIM_DATA: MMWimData(*message); return true;
                 default: break;
             }
         }

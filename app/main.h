@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -279,7 +280,76 @@ public:
     SEGMENT* PlaySegment = nullptr;
 
     // --- recording (engine/) ---
+    // One recorded buffer of the chain; dwUser of its header leads back to it.
+    struct RecordChunk {
+        RecordChunk* Next = nullptr;
+        WAVEHDR Header{};
+        std::unique_ptr<std::uint8_t[]> Data;
+    };
+    void StartRecording();
+    MMRESULT AddRecordBuffer();
+    // MM_WIM_DATA: a block of the recording or the live buffer, told apart by
+    // the device it came from; a block of a device closed since is dropped.
+    void MMWimData(const platform::MessageEvent& message);
+    void RecordBlockDone(WAVEHDR* header);
+    void ShowRecordStatus();
+    void ProcessRecordedBlock(WAVEHDR* header);
+    // Ends a recording whose device cannot go on: no more buffers are queued,
+    // and the ones still queued come back and are joined as after a Stop.
+    void FinishRecordingEarly(MMRESULT error);
+    void JoinRecording();
+    void FreeRecordChain();
+    // Resets and closes every input device before the buffers it fills go.
+    void CloseInputDevices();
+    void ConnectRecordingCommands();
     HWAVEIN WaveInHandle = nullptr;
+    std::int32_t RecordBufferSize = 0;
+    RecordChunk* RecordChainHead = nullptr;
+    RecordChunk* RecordChainTail = nullptr;
+    std::int32_t RecordChunksQueued = 0;
+    // Bytes of every chunk made so far, recorded or still queued.
+    std::int64_t RecordBytesCommitted = 0;
+    // The most a recording may hold: whole frames below 2^31 bytes, since
+    // DataSize is a signed 32-bit count. Fixed at the start of each recording
+    // from RecordLimitBytes, which tests lower.
+    std::int64_t RecordMaxBytes = 0;
+    std::int64_t RecordLimitBytes = INT32_MAX;
+    std::int32_t PeakLevel = 0;
+    bool LevelWindowWasVisible = false;
+
+    // --- live audio input (engine/) ---
+    bool SetLiveAudio(bool on);
+    bool StartLiveBuffer();
+    void LiveBufferDone();
+    alignas(4) WAVEFORMATEX LiveFormat{};
+    WAVEHDR LiveHeader{};
+    HWAVEIN LiveWaveInHandle = nullptr;
+    bool LiveActive = false;
+    bool LiveBufferPending = false;
+
+    // --- sound-card noise source (random/) ---
+    // Captures one fresh buffer into RandomSamples; false (AbortEvp set, the
+    // failure shown) when it cannot.
+    bool RefillNoiseSamples(std::int32_t need);
+    void CloseNoiseDevice();
+    bool NoiseCaptureFailed(MMRESULT error);
+    // The source's own capture device, never open while recording or live
+    // input uses the input.
+    alignas(4) WAVEFORMATEX NoiseFormat{};
+    WAVEHDR NoiseHeader{};
+    HWAVEIN NoiseWaveInHandle = nullptr;
+    bool NoiseDeviceOpen = false;
+    // How long a capture may take before the input counts as silent.
+    std::int32_t NoiseTimeoutMs = 2000;
+
+    // --- signal effects and auto-cut (engine/) ---
+    void ReverseSignal();
+    void AddEcho();
+    void NormalizeSignal();
+    void AutoCutSignal();
+    void ConnectEffectCommands();
+    std::int32_t EchoDelay = 100;
+    std::int32_t EchoDecay = 50;
 
     // --- sessions (session/) ---
     struct SEGMENT {

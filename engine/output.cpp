@@ -142,6 +142,7 @@ void TFormMain::StopAudio() {
     MenuFilePause->setChecked(false);
     TimerRandomPlay->stop();
     if (LogEnabled && LogFile) CloseLogFile();
+    if (NoiseDeviceOpen) CloseNoiseDevice();
 }
 
 void TFormMain::MMWomDone(const platform::MessageEvent& message) {

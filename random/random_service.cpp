@@ -46,14 +46,14 @@ std::int32_t TFormMain::GetRandomNumber(std::int32_t n) {
     const std::int32_t need = MenuPrefRndSrcConvert->isChecked() ? 32 : 1;
     if (AbortEvp) return 0;
 
-    // The sound-card source closes its capture device here when another
-    // source is drawn from.
+    if (NoiseDeviceOpen && RandomSource != RndSrcSoundcard) CloseNoiseDevice();
 
     // A refill that fails has told the user already.
     bool refilled = true;
     switch (RandomSource) {
     case RndSrcSoundcard:
-        // The sound-card source captures a fresh buffer here on every call.
+        // A fresh capture on every call.
+        refilled = RefillNoiseSamples(need);
         break;
     case RndSrcFile:
         if (RandomIndex + need > RandomCount) refilled = RefillRandomFile(need);

@@ -57,8 +57,6 @@ void TFormMain::ConnectRandomCommands() {
             UpdateRandomSourceCaptions();
             SelectRandomSource(kind, QString(), QString(), dialog);
         });
-    // The sound-card source comes with the input level window.
-    MenuPrefRndSrcSoundcard->setEnabled(false);
     // The four option items keep their own check, which Qt toggles.
 
     connect(MenuExtrasProtRN, &QAction::triggered, this, [this] { MenuExtrasProtRNClick(); });

@@ -5,6 +5,10 @@
 #include "app/about.h"
 #include "app/main.h"
 #include "app/settings.h"
+#include "engine/autocut.h"
+#include "engine/echodlg.h"
+#include "engine/reclevel.h"
+#include "engine/recparam.h"
 #include "platform/widgets.h"
 #include "test_support.h"
 
@@ -157,6 +161,24 @@ TEST_P(LayoutFitTest, SettingsDialogShowsEveryCaptionInFull) {
     EXPECT_EQ(LayoutProblems(FormSettings, true), std::vector<std::string>{});
     SavePicture(FormSettings, "settings" + Suffix() + ".png");
     FormSettings->hide();
+}
+
+TEST_P(LayoutFitTest, SoundInputWindowsShowEveryCaptionInFull) {
+    FormRecParam->ShowRecordingOptions();
+    for (QWidget* w : {static_cast<QWidget*>(FormRecLevel), static_cast<QWidget*>(FormRecParam),
+                       static_cast<QWidget*>(FormEcho), static_cast<QWidget*>(FormAutoCut)}) {
+        w->show();
+        Settle();
+        // The level window's scales sit beside the bar by design; only captions are checked there.
+        EXPECT_EQ(LayoutProblems(w, w != FormRecLevel), std::vector<std::string>{}) << Name(w);
+        SavePicture(w, w->objectName() + Suffix() + ".png");
+        w->hide();
+    }
+    FormRecParam->ShowLiveAudioSourceOptions();
+    FormRecParam->show();
+    Settle();
+    EXPECT_EQ(LayoutProblems(FormRecParam, true), std::vector<std::string>{});
+    FormRecParam->hide();
 }
 
 TEST_P(LayoutFitTest, MenusArePicturedForReview) {

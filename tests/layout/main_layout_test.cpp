@@ -268,7 +268,7 @@ TEST_F(MainLayoutTest, MenuItemsHaveTheirCaptionsKeysAndStartStates) {
         {"MenuExtrasVisualFeedbackWindow", "Visual &feedback window", none, true, true, false},
         {"MenuPrefRndSrcProgram", "&Pseudo RNG", none, true, true, true},
         {"MenuPrefRndSrcFractal", "&Fractal equation...", none, true, true, false},
-        {"MenuPrefRndSrcSoundcard", "&Sound card", none, false, true, false},
+        {"MenuPrefRndSrcSoundcard", "&Sound card", none, true, true, false},
         {"MenuPrefRndSrcFile", "F&ile...", none, true, true, false},
         {"MenuPrefRndSrcHttp", "I&nternet...", none, true, true, false},
         {"MenuPrefRndSrcManual", "&Manual sweep", none, true, true, false},

@@ -117,8 +117,7 @@ TEST_F(SelectionTest, ManualSweepFollowsTheSliderAndItsWindowStopsTheEvp) {
     Deliver();
 }
 
-TEST_F(SelectionTest, SoundCardItemStaysDisabledAndUnknownKindsChangeNothing) {
-    EXPECT_FALSE(FormMain->MenuPrefRndSrcSoundcard->isEnabled());
+TEST_F(SelectionTest, UnknownKindsChangeNothing) {
     FormMain->SelectRandomSource(RndSrcManual, QString(), QString(), false);
     for (std::int32_t kind : {-1, 7, 9}) {
         FormMain->SelectRandomSource(kind, QString(), QString(), false);

@@ -1,0 +1,137 @@
+// Live audio input: one capture buffer that is the sound itself, refilled by
+// the live-source device without end while EVPs are cut from it.
+
+#include "app/main.h"
+#include "app/settings.h"
+#include "engine/recparam.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
+#include <QAction>
+
+#include <new>
+
+namespace {
+
+void ErrorBox(QWidget* owner, const QString& text) {
+    platform::MessageBox(owner, text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+}
+
+}  // namespace
+
+bool TFormMain::SetLiveAudio(bool on) {
+    MenuExtrasLive->setChecked(on);
+    if (!on) {
+        if (LiveActive) {
+            LiveActive = false;
+            // The reset hands the buffer back before it returns; its message
+            // comes from a closed device and is dropped.
+            waveInReset(LiveWaveInHandle);
+            LiveBufferPending = false;
+            waveInUnprepareHeader(LiveWaveInHandle, &LiveHeader, sizeof(WAVEHDR));
+            waveInClose(LiveWaveInHandle);
+            LiveWaveInHandle = nullptr;
+            ClearWav();
+        }
+        SetPlayState(psIdle);
+        return true;
+    }
+
+    if (CloseWav() == 1) return false;
+    FormRecParam->ShowLiveAudioSourceOptions();
+    if (platform::ShowModal(*FormRecParam) != platform::mrOk) return false;
+    bool ok = false;
+    const int rate = FormRecParam->ComboBoxSampleRate->currentText().toInt(&ok);
+    if (!ok) {
+        ErrorBox(this, "Invalid sample rate.");
+        return false;
+    }
+    LiveFormat = WAVEFORMATEX{};
+    LiveFormat.wFormatTag = WAVE_FORMAT_PCM;
+    LiveFormat.nChannels = static_cast<std::uint16_t>(FormRecParam->RadioGroupChannels->ItemIndex() + 1);
+    LiveFormat.nSamplesPerSec = static_cast<std::uint32_t>(rate);
+    LiveFormat.wBitsPerSample = static_cast<std::uint16_t>(FormRecParam->RadioGroupResolution->ItemIndex() * 8 + 8);
+    LiveFormat.nBlockAlign = static_cast<std::uint16_t>(LiveFormat.nChannels * (LiveFormat.wBitsPerSample / 8));
+    LiveFormat.nAvgBytesPerSec = LiveFormat.nSamplesPerSec * LiveFormat.nBlockAlign;
+    LiveFormat.cbSize = 0;
+    WaveFormat = LiveFormat;
+
+    // The input belongs to live input from here on.
+    if (NoiseDeviceOpen) CloseNoiseDevice();
+    const int item = FormSettings->ComboBoxDeviceLiveAudioSource->currentIndex();
+    const unsigned device = item < 0 ? WAVE_MAPPER : unsigned(item);
+    MMRESULT result = waveInOpen(&LiveWaveInHandle, device, &LiveFormat, nullptr, 0, WAVE_FORMAT_QUERY);
+    if (result == MMSYSERR_NOERROR)
+        result = waveInOpen(&LiveWaveInHandle, device, &LiveFormat, this, 0, CALLBACK_WINDOW);
+    if (result != MMSYSERR_NOERROR) {
+        LiveWaveInHandle = nullptr;
+        ShowWaveInError(result);
+        return false;
+    }
+    LiveActive = true;
+
+    // DataSize counts bytes in 32 signed bits.
+    const std::int64_t size = std::int64_t{FormRecParam->CSpinEditLiveAudioSourceTimeSeconds->Value()} *
+                              LiveFormat.nSamplesPerSec * LiveFormat.nBlockAlign;
+    SampleData.reset();
+    if (size <= 0 || size > INT32_MAX) {
+        ErrorBox(this, QString("A live audio buffer of %1 bytes is too large. Choose a shorter buffer time or a "
+                               "lower sample rate.")
+                           .arg(size));
+        SetLiveAudio(false);
+        return false;
+    }
+    SampleData.reset(new (std::nothrow) std::uint8_t[std::size_t(size)]);
+    if (!SampleData) {
+        ErrorBox(this, "Failed to allocate memory.");
+        SetLiveAudio(false);
+        return false;
+    }
+    DataSize = static_cast<std::int32_t>(size);
+    FrameSize = (LiveFormat.wBitsPerSample / 8) * LiveFormat.nChannels;
+    SampleCount = DataSize / FrameSize;
+    FileSampleRate = static_cast<std::int32_t>(LiveFormat.nSamplesPerSec);
+    if (!StartLiveBuffer()) {
+        SetLiveAudio(false);
+        return false;
+    }
+    SetPlayState(psIdle);
+    setWindowTitle("Initializing Live Audio Mode ...");
+    platform::SetApplicationTitle("Initializing Live Audio Mode ...");
+    return true;
+}
+
+bool TFormMain::StartLiveBuffer() {
+    LiveHeader = WAVEHDR{};
+    LiveHeader.lpData = SampleData.get();
+    LiveHeader.dwBufferLength = static_cast<std::uint32_t>(DataSize);
+    MMRESULT result = waveInPrepareHeader(LiveWaveInHandle, &LiveHeader, sizeof(WAVEHDR));
+    if (result == MMSYSERR_NOERROR) result = waveInAddBuffer(LiveWaveInHandle, &LiveHeader, sizeof(WAVEHDR));
+    if (result != MMSYSERR_NOERROR) {
+        ShowWaveInError(result);
+        return false;
+    }
+    // Queued: from now on the device owns the buffer, whatever the start does.
+    LiveBufferPending = true;
+    result = waveInStart(LiveWaveInHandle);
+    if (result != MMSYSERR_NOERROR) {
+        ShowWaveInError(result);
+        return false;
+    }
+    return true;
+}
+
+void TFormMain::LiveBufferDone() {
+    LiveBufferPending = false;
+    waveInUnprepareHeader(LiveWaveInHandle, &LiveHeader, sizeof(WAVEHDR));
+    if (!LiveActive) return;
+    ShowWavInfo("Live Audio Source", false);
+    // Between a Stop and the return of the last output buffer the controls
+    // keep the playing configuration; enabling them early would let a new
+    // playback open a second device over the draining one.
+    if (!(PlayState == psIdle && WaveOutHandle)) SetPlayState(PlayState);
+    if (!StartLiveBuffer()) {
+        StopAudio();
+        SetLiveAudio(false);
+    }
+}
