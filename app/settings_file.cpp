@@ -5,7 +5,10 @@
 
 #include "app/main.h"
 #include "app/settings.h"
+#include "engine/autocut.h"
 #include "engine/feedback.h"
+#include "engine/reclevel.h"
+#include "engine/recparam.h"
 #include "engine/speed.h"
 #include "platform/ini_file.h"
 
@@ -44,6 +47,32 @@ SettingsKey SpinEditKept(const char* section, const char* key, TCSpinEdit* edit)
     return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, edit->value()); },
             [=](const IniFile& f, SettingsLoadState&) {
                 edit->setValue(f.ReadInteger(section, key, edit->value()));
+            }};
+}
+
+// A radio group whose missing key keeps the item it shows.
+SettingsKey RadioGroupKept(const char* section, const char* key, TRadioGroup* group) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, group->ItemIndex()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                group->SetItemIndex(f.ReadInteger(section, key, group->ItemIndex()));
+            }};
+}
+
+// The text of an editable combo box; a missing key keeps the text it shows.
+SettingsKey ComboTextKept(const char* section, const char* key, QComboBox* combo) {
+    return {section, key, [=](IniFile& f) { f.WriteString(section, key, combo->currentText().toUtf8().toStdString()); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                const std::string text = f.ReadString(section, key, combo->currentText().toUtf8().toStdString());
+                combo->setCurrentText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            }};
+}
+
+// A check box stored as an integer, checked when it is not 0; a missing key
+// keeps the check it shows.
+SettingsKey CheckBoxAsIntegerKept(const char* section, const char* key, QCheckBox* box) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, box->isChecked() ? 1 : 0); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                box->setChecked(f.ReadInteger(section, key, box->isChecked() ? 1 : 0) != 0);
             }};
 }
 
@@ -272,6 +301,17 @@ std::vector<SettingsKey> SettingsKeys(TFormMain& form) {
     add(MenuCheck(s, "RandomSourceConvert", false, form.MenuPrefRndSrcConvert));
     add(MenuCheck(s, "RandomSourceRecBest", true, form.MenuPrefRndSrcRecBest));
 
+    s = "EFFECTS";
+    add(IntMember(s, "EchoDelay", 100, &form.EchoDelay));
+    add(IntMember(s, "EchoDecay", 50, &form.EchoDecay));
+
+    // The threshold's change handler selects the fixed percentage, so the
+    // stored choice is read after it.
+    s = "AUTOCUT";
+    add(SpinEdit(s, "ThresholdPercent", 30, FormAutoCut->CSpinEditThreshold));
+    add(RadioGroup(s, "ThresholdAutomatically", 1, FormAutoCut->RadioGroupThreshold));
+    add(SpinEdit(s, "EnvelopeFrameSize", 15, FormAutoCut->CSpinEditFrameSize));
+
     s = "SPEEDCONTROLWINDOW";
     add(MenuCheck(s, "SpeedControlWindowVisible", false, form.MenuExtrasSpeedControlWindow));
     add(WindowLeft(s, "SpeedControlWindowLeftPosition", 0, FormSpeedControlWindow));
@@ -294,7 +334,25 @@ std::vector<SettingsKey> SettingsKeys(TFormMain& form) {
     add(FontCharset(s, "VisualFeedbackWindowFontCharset", 1, symbol));
 
     s = "RECORDING";
+    add(ComboTextKept(s, "RecSampleRate", FormRecParam->ComboBoxSampleRate));
+    add(RadioGroupKept(s, "RecChannels", FormRecParam->RadioGroupChannels));
+    add(RadioGroupKept(s, "RecResolution", FormRecParam->RadioGroupResolution));
     add(SpinEditKept(s, "RecBufferTimeMilliseconds", FormSettings->EditRecBufferTimeMilliseconds));
+    add(CheckBoxAsIntegerKept(s, "RecNormalize", FormRecParam->CheckBoxNormalize));
+    // By default the level window stands beside the main window, wherever
+    // the main window was placed by the keys read before.
+    TFormRecLevel* level = FormRecLevel;
+    add({s, "LevelWindowLeftPosition", [level, s](IniFile& f) { f.WriteInteger(s, "LevelWindowLeftPosition", level->x()); },
+         [&form, level, s](const IniFile& f, SettingsLoadState&) {
+             const std::int32_t fallback = form.x() + form.frameGeometry().width() + 8;
+             level->move(ClampCoordinate(f.ReadInteger(s, "LevelWindowLeftPosition", fallback)), level->y());
+         }});
+    add({s, "LevelWindowTopPosition", [level, s](IniFile& f) { f.WriteInteger(s, "LevelWindowTopPosition", level->y()); },
+         [&form, level, s](const IniFile& f, SettingsLoadState&) {
+             level->move(level->x(), ClampCoordinate(f.ReadInteger(s, "LevelWindowTopPosition", form.y())));
+         }});
+    add(CheckBox(s, "BoostInput", false, level->CheckBoxBoost));
+    add(Slider(s, "BoostSliderPos", 70, level->TrackBarBoostDecibels));
 
     s = "DEVICES";
     add(ComboIndex(s, "DevicePlayback", 0, FormSettings->ComboBoxDevicePlayback));
@@ -303,6 +361,7 @@ std::vector<SettingsKey> SettingsKeys(TFormMain& form) {
     add(ComboIndex(s, "DeviceLiveAudioSource", 0, FormSettings->ComboBoxDeviceLiveAudioSource));
 
     s = "INPUTSOURCE";
+    add(SpinEditKept(s, "LiveAudioSourceTimeSeconds", FormRecParam->CSpinEditLiveAudioSourceTimeSeconds));
     add(CheckBox(s, "AutoOpenLastWavFile", true, FormSettings->CheckBoxAutoOpenLastWavFile));
     add(StringMember(s, "LastWavFilePath", "", &form.LastWavFile));
     return keys;

@@ -5,7 +5,10 @@
 #include "app/main.h"
 #include "app/settings.h"
 #include "app/settings_file.h"
+#include "engine/autocut.h"
 #include "engine/feedback.h"
+#include "engine/reclevel.h"
+#include "engine/recparam.h"
 #include "engine/speed.h"
 #include "platform/ini_file.h"
 #include "platform/wave_sim.h"
@@ -51,8 +54,10 @@ std::string HandWritten(const std::vector<Section>& sections) {
 }
 
 // Every key with the value a first start gives it (two playback and three
-// recording devices listed).
+// recording devices listed); the level window stands beside the main window.
 std::vector<Section> Defaults() {
+    const std::string levelLeft = std::to_string(FormMain->x() + FormMain->frameGeometry().width() + 8);
+    const std::string levelTop = std::to_string(FormMain->y());
     return {
         {"SEGMENTS",
          {{"SegmentDuration", "80"}, {"SegmentDuration2", "120"}, {"SegmentTo", "0"}, {"UseCueList", "0"},
@@ -69,6 +74,8 @@ std::vector<Section> Defaults() {
         {"RANDOMSOURCE",
          {{"RandomSource", "0"}, {"RandomSourceFileLoop", "1"}, {"RandomSourceRecNew", "1"},
           {"RandomSourceConvert", "0"}, {"RandomSourceRecBest", "1"}}},
+        {"EFFECTS", {{"EchoDelay", "100"}, {"EchoDecay", "50"}}},
+        {"AUTOCUT", {{"ThresholdPercent", "30"}, {"ThresholdAutomatically", "1"}, {"EnvelopeFrameSize", "15"}}},
         {"SPEEDCONTROLWINDOW",
          {{"SpeedControlWindowVisible", "0"}, {"SpeedControlWindowLeftPosition", "0"},
           {"SpeedControlWindowTopPosition", "0"}, {"SpeedControlWindowSliderPosition", "50"}}},
@@ -79,11 +86,14 @@ std::vector<Section> Defaults() {
           {"VisualFeedbackWindowFontStyleBold", "0"}, {"VisualFeedbackWindowFontStyleItalic", "0"},
           {"VisualFeedbackWindowFontStyleUnderline", "0"}, {"VisualFeedbackWindowFontStyleStrikeOut", "0"},
           {"VisualFeedbackWindowFontSize", "300"}, {"VisualFeedbackWindowFontCharset", "1"}}},
-        {"RECORDING", {{"RecBufferTimeMilliseconds", "100"}}},
+        {"RECORDING",
+         {{"RecSampleRate", "22050"}, {"RecChannels", "0"}, {"RecResolution", "1"},
+          {"RecBufferTimeMilliseconds", "100"}, {"RecNormalize", "1"}, {"LevelWindowLeftPosition", levelLeft},
+          {"LevelWindowTopPosition", levelTop}, {"BoostInput", "0"}, {"BoostSliderPos", "70"}}},
         {"DEVICES",
          {{"DevicePlayback", "0"}, {"DeviceRecord", "0"}, {"DeviceRandomSource", "0"},
           {"DeviceLiveAudioSource", "0"}}},
-        {"INPUTSOURCE", {{"AutoOpenLastWavFile", "1"}, {"LastWavFilePath", ""}}},
+        {"INPUTSOURCE", {{"LiveAudioSourceTimeSeconds", "10"}, {"AutoOpenLastWavFile", "1"}, {"LastWavFilePath", ""}}},
     };
 }
 
@@ -108,6 +118,9 @@ std::vector<Section> Changed() {
         {"RANDOMSOURCE",
          {{"RandomSource", "0"}, {"RandomSourceFileLoop", "0"}, {"RandomSourceRecNew", "0"},
           {"RandomSourceConvert", "1"}, {"RandomSourceRecBest", "0"}}},
+        {"EFFECTS", {{"EchoDelay", "250"}, {"EchoDecay", "75"}}},
+        // The threshold's change selects the fixed percentage; the stored choice wins.
+        {"AUTOCUT", {{"ThresholdPercent", "45"}, {"ThresholdAutomatically", "1"}, {"EnvelopeFrameSize", "40"}}},
         {"SPEEDCONTROLWINDOW",
          {{"SpeedControlWindowVisible", "1"}, {"SpeedControlWindowLeftPosition", "40"},
           {"SpeedControlWindowTopPosition", "50"}, {"SpeedControlWindowSliderPosition", "20"}}},
@@ -118,11 +131,16 @@ std::vector<Section> Changed() {
           {"VisualFeedbackWindowFontStyleBold", "0"}, {"VisualFeedbackWindowFontStyleItalic", "1"},
           {"VisualFeedbackWindowFontStyleUnderline", "0"}, {"VisualFeedbackWindowFontStyleStrikeOut", "1"},
           {"VisualFeedbackWindowFontSize", "120"}, {"VisualFeedbackWindowFontCharset", "2"}}},
-        {"RECORDING", {{"RecBufferTimeMilliseconds", "500"}}},
+        {"RECORDING",
+         {{"RecSampleRate", "12345"}, {"RecChannels", "1"}, {"RecResolution", "0"},
+          {"RecBufferTimeMilliseconds", "500"}, {"RecNormalize", "0"}, {"LevelWindowLeftPosition", "900"},
+          {"LevelWindowTopPosition", "30"}, {"BoostInput", "1"}, {"BoostSliderPos", "25"}}},
         {"DEVICES",
          {{"DevicePlayback", "1"}, {"DeviceRecord", "2"}, {"DeviceRandomSource", "0"},
           {"DeviceLiveAudioSource", "1"}}},
-        {"INPUTSOURCE", {{"AutoOpenLastWavFile", "0"}, {"LastWavFilePath", "/data/sounds/last.wav"}}},
+        {"INPUTSOURCE",
+         {{"LiveAudioSourceTimeSeconds", "120"}, {"AutoOpenLastWavFile", "0"},
+          {"LastWavFilePath", "/data/sounds/last.wav"}}},
     };
 }
 
@@ -212,6 +230,19 @@ TEST_F(SettingsFileTest, EveryKeyIsRestoredIntoItsHolderAndSavedBackUnchanged) {
     EXPECT_FALSE(symbol.bold()) << "each font's style comes from its own keys";
     EXPECT_TRUE(symbol.italic());
     EXPECT_TRUE(symbol.strikeOut());
+    EXPECT_EQ(m.EchoDelay, 250);
+    EXPECT_EQ(m.EchoDecay, 75);
+    EXPECT_EQ(FormAutoCut->CSpinEditThreshold->value(), 45);
+    EXPECT_EQ(FormAutoCut->RadioGroupThreshold->ItemIndex(), 1);
+    EXPECT_EQ(FormAutoCut->CSpinEditFrameSize->value(), 40);
+    EXPECT_EQ(FormRecParam->ComboBoxSampleRate->currentText(), "12345");
+    EXPECT_EQ(FormRecParam->RadioGroupChannels->ItemIndex(), 1);
+    EXPECT_EQ(FormRecParam->RadioGroupResolution->ItemIndex(), 0);
+    EXPECT_FALSE(FormRecParam->CheckBoxNormalize->isChecked());
+    EXPECT_EQ(FormRecLevel->pos(), QPoint(900, 30));
+    EXPECT_TRUE(FormRecLevel->CheckBoxBoost->isChecked());
+    EXPECT_EQ(FormRecLevel->TrackBarBoostDecibels->value(), 25);
+    EXPECT_EQ(FormRecParam->CSpinEditLiveAudioSourceTimeSeconds->value(), 120);
     EXPECT_EQ(FormSettings->EditRecBufferTimeMilliseconds->value(), 500);
     EXPECT_EQ(FormSettings->ComboBoxDevicePlayback->currentIndex(), 1);
     EXPECT_EQ(FormSettings->ComboBoxDeviceRecord->currentIndex(), 2);
@@ -274,6 +305,15 @@ TEST_F(SettingsFileTest, ValuesOutOfRangeOrNotNumbersStayInsideTheirControls) {
          [] { EXPECT_EQ(FormSettings->EditRecBufferTimeMilliseconds->value(), 100); }, "kept"},
         {"RECORDING", "RecBufferTimeMilliseconds=20",
          [] { EXPECT_EQ(FormSettings->EditRecBufferTimeMilliseconds->value(), 100); }, "below"},
+        {"RECORDING", "RecNormalize=2", [] { EXPECT_TRUE(FormRecParam->CheckBoxNormalize->isChecked()); },
+         "not 0"},
+        {"RECORDING", "RecChannels=7", [] { EXPECT_EQ(FormRecParam->RadioGroupChannels->ItemIndex(), 1); }, "last"},
+        {"AUTOCUT", "EnvelopeFrameSize=500", [] { EXPECT_EQ(FormAutoCut->CSpinEditFrameSize->value(), 100); },
+         "above"},
+        {"AUTOCUT", "ThresholdPercent=abc", [] { EXPECT_EQ(FormAutoCut->CSpinEditThreshold->value(), 30); },
+         "default"},
+        {"INPUTSOURCE", "LiveAudioSourceTimeSeconds=0",
+         [] { EXPECT_EQ(FormRecParam->CSpinEditLiveAudioSourceTimeSeconds->value(), 1); }, "zero"},
         {"DEVICES", "DevicePlayback=5", [] { EXPECT_EQ(FormSettings->ComboBoxDevicePlayback->currentIndex(), -1); },
          "beyond the list"},
         {"DEVICES", "DeviceRecord=-3", [] { EXPECT_EQ(FormSettings->ComboBoxDeviceRecord->currentIndex(), -1); },
