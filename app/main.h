@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 namespace platform { class MessageEvent; }
 namespace platform { enum class ExistingTarget; }
 struct WavPiece;
@@ -287,6 +288,12 @@ public:
         std::unique_ptr<std::uint8_t[]> Data;
     };
     void StartRecording();
+    // The format chosen in the recording parameters dialog, for recording
+    // and live input; false, with the message shown, for a rate that is no number.
+    bool RecordingParameterFormat(WAVEFORMATEX& format);
+    // The device a device list of the Settings dialog names: its item index,
+    // or the system's default device when nothing is selected.
+    static unsigned SelectedDevice(const QComboBox* list);
     MMRESULT AddRecordBuffer();
     // MM_WIM_DATA: a block of the recording or the live buffer, told apart by
     // the device it came from; a block of a device closed since is dropped.

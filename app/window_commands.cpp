@@ -8,6 +8,7 @@
 #include "engine/speed.h"
 #include "platform/dialogs.h"
 
+#include <QComboBox>
 #include <QAbstractButton>
 #include <QKeySequence>
 
@@ -112,4 +113,9 @@ void TFormMain::ListAudioDevices() {
     AppendDevices(FormSettings->ComboBoxDeviceRecord, inputs);
     AppendDevices(FormSettings->ComboBoxDeviceRandomSource, inputs);
     AppendDevices(FormSettings->ComboBoxDeviceLiveAudioSource, inputs);
+}
+
+unsigned TFormMain::SelectedDevice(const QComboBox* list) {
+    const int item = list->currentIndex();
+    return item < 0 ? WAVE_MAPPER : unsigned(item);
 }

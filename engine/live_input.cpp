@@ -40,26 +40,12 @@ bool TFormMain::SetLiveAudio(bool on) {
     if (CloseWav() == 1) return false;
     FormRecParam->ShowLiveAudioSourceOptions();
     if (platform::ShowModal(*FormRecParam) != platform::mrOk) return false;
-    bool ok = false;
-    const int rate = FormRecParam->ComboBoxSampleRate->currentText().toInt(&ok);
-    if (!ok) {
-        ErrorBox(this, "Invalid sample rate.");
-        return false;
-    }
-    LiveFormat = WAVEFORMATEX{};
-    LiveFormat.wFormatTag = WAVE_FORMAT_PCM;
-    LiveFormat.nChannels = static_cast<std::uint16_t>(FormRecParam->RadioGroupChannels->ItemIndex() + 1);
-    LiveFormat.nSamplesPerSec = static_cast<std::uint32_t>(rate);
-    LiveFormat.wBitsPerSample = static_cast<std::uint16_t>(FormRecParam->RadioGroupResolution->ItemIndex() * 8 + 8);
-    LiveFormat.nBlockAlign = static_cast<std::uint16_t>(LiveFormat.nChannels * (LiveFormat.wBitsPerSample / 8));
-    LiveFormat.nAvgBytesPerSec = LiveFormat.nSamplesPerSec * LiveFormat.nBlockAlign;
-    LiveFormat.cbSize = 0;
+    if (!RecordingParameterFormat(LiveFormat)) return false;
     WaveFormat = LiveFormat;
 
     // The input belongs to live input from here on.
     if (NoiseDeviceOpen) CloseNoiseDevice();
-    const int item = FormSettings->ComboBoxDeviceLiveAudioSource->currentIndex();
-    const unsigned device = item < 0 ? WAVE_MAPPER : unsigned(item);
+    const unsigned device = SelectedDevice(FormSettings->ComboBoxDeviceLiveAudioSource);
     MMRESULT result = waveInOpen(&LiveWaveInHandle, device, &LiveFormat, nullptr, 0, WAVE_FORMAT_QUERY);
     if (result == MMSYSERR_NOERROR)
         result = waveInOpen(&LiveWaveInHandle, device, &LiveFormat, this, 0, CALLBACK_WINDOW);

@@ -10,8 +10,7 @@
 #include <QTimer>
 
 bool TFormMain::OpenPlaybackDevice() {
-    const int item = FormSettings ? FormSettings->ComboBoxDevicePlayback->currentIndex() : -1;
-    const unsigned device = item < 0 ? WAVE_MAPPER : unsigned(item);
+    const unsigned device = FormSettings ? SelectedDevice(FormSettings->ComboBoxDevicePlayback) : WAVE_MAPPER;
     ApplySpeed();
     MMRESULT result = waveOutOpen(&WaveOutHandle, device, &WaveFormat, nullptr, 0, WAVE_FORMAT_QUERY);
     if (result == MMSYSERR_NOERROR)

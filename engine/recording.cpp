@@ -36,30 +36,34 @@ void TFormMain::ConnectRecordingCommands() {
     });
 }
 
+bool TFormMain::RecordingParameterFormat(WAVEFORMATEX& format) {
+    bool ok = false;
+    const int rate = FormRecParam->ComboBoxSampleRate->currentText().toInt(&ok);
+    if (!ok) {
+        ErrorBox(this, "Invalid sample rate.");
+        return false;
+    }
+    format = WAVEFORMATEX{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = static_cast<std::uint16_t>(FormRecParam->RadioGroupChannels->ItemIndex() + 1);
+    format.nSamplesPerSec = static_cast<std::uint32_t>(rate);
+    format.wBitsPerSample = static_cast<std::uint16_t>(FormRecParam->RadioGroupResolution->ItemIndex() * 8 + 8);
+    format.nBlockAlign = static_cast<std::uint16_t>(format.nChannels * (format.wBitsPerSample / 8));
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    format.cbSize = 0;
+    return true;
+}
+
 void TFormMain::StartRecording() {
     if (CloseWav() == 1) return;
     FormRecParam->ShowRecordingOptions();
     if (platform::ShowModal(*FormRecParam) != platform::mrOk) return;
 
-    bool ok = false;
-    const int rate = FormRecParam->ComboBoxSampleRate->currentText().toInt(&ok);
-    if (!ok) {
-        ErrorBox(this, "Invalid sample rate.");
-        return;
-    }
-    WaveFormat = WAVEFORMATEX{};
-    WaveFormat.wFormatTag = WAVE_FORMAT_PCM;
-    WaveFormat.nChannels = static_cast<std::uint16_t>(FormRecParam->RadioGroupChannels->ItemIndex() + 1);
-    WaveFormat.nSamplesPerSec = static_cast<std::uint32_t>(rate);
-    WaveFormat.wBitsPerSample = static_cast<std::uint16_t>(FormRecParam->RadioGroupResolution->ItemIndex() * 8 + 8);
-    WaveFormat.nBlockAlign = static_cast<std::uint16_t>(WaveFormat.nChannels * (WaveFormat.wBitsPerSample / 8));
-    WaveFormat.nAvgBytesPerSec = WaveFormat.nSamplesPerSec * WaveFormat.nBlockAlign;
-    WaveFormat.cbSize = 0;
+    if (!RecordingParameterFormat(WaveFormat)) return;
 
     // The input belongs to the recording from here on.
     if (NoiseDeviceOpen) CloseNoiseDevice();
-    const int item = FormSettings->ComboBoxDeviceRecord->currentIndex();
-    const unsigned device = item < 0 ? WAVE_MAPPER : unsigned(item);
+    const unsigned device = SelectedDevice(FormSettings->ComboBoxDeviceRecord);
     MMRESULT result = waveInOpen(&WaveInHandle, device, &WaveFormat, nullptr, 0, WAVE_FORMAT_QUERY);
     if (result == MMSYSERR_NOERROR) result = waveInOpen(&WaveInHandle, device, &WaveFormat, this, 0, CALLBACK_WINDOW);
     if (result != MMSYSERR_NOERROR) {

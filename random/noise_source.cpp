@@ -49,8 +49,7 @@ bool TFormMain::RefillNoiseSamples(std::int32_t need) {
     if (!NoiseDeviceOpen) {
         const std::uint32_t loaded = WavLoaded ? WaveFormat.nSamplesPerSec : 0;
         FillNoiseFormat(NoiseFormat, MenuPrefRndSrcRecBest->isChecked() || loaded == 0 ? 44100 : loaded);
-        const int item = FormSettings->ComboBoxDeviceRandomSource->currentIndex();
-        const unsigned device = item < 0 ? WAVE_MAPPER : unsigned(item);
+        const unsigned device = SelectedDevice(FormSettings->ComboBoxDeviceRandomSource);
         MMRESULT result = waveInOpen(&NoiseWaveInHandle, device, &NoiseFormat, nullptr, 0, WAVE_FORMAT_QUERY);
         if (result != MMSYSERR_NOERROR) {
             FillNoiseFormat(NoiseFormat, loaded);
