@@ -11,6 +11,10 @@
 #include "engine/recparam.h"
 #include "engine/speed.h"
 #include "platform/ini_file.h"
+#include "random/input.h"
+#include "random/manual_rng.h"
+#include "random/parallel.h"
+#include "random/sorted_combo.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -115,6 +119,48 @@ SettingsKey IntMember(const char* section, const char* key, std::int32_t fallbac
 SettingsKey StringMember(const char* section, const char* key, const char* fallback, QString* member) {
     return {section, key, [=](IniFile& f) { f.WriteString(section, key, Utf8(*member)); },
             [=](const IniFile& f, SettingsLoadState&) { *member = FromUtf8(f.ReadString(section, key, fallback)); }};
+}
+
+// Written from the 80-bit value rounded to double.
+SettingsKey FloatMember(const char* section, const char* key, double fallback, long double* member) {
+    return {section, key, [=](IniFile& f) { f.WriteFloat(section, key, static_cast<double>(*member)); },
+            [=](const IniFile& f, SettingsLoadState&) { *member = f.ReadFloat(section, key, fallback); }};
+}
+
+SettingsKey EditText(const char* section, const char* key, const char* fallback, QLineEdit* edit) {
+    return {section, key, [=](IniFile& f) { f.WriteString(section, key, Utf8(edit->text())); },
+            [=](const IniFile& f, SettingsLoadState&) { edit->setText(FromUtf8(f.ReadString(section, key, fallback))); }};
+}
+
+// --- the address history: "RandomSourceHttp1", "RandomSourceHttp2", ... ---
+
+std::string HistoryKey(int n) { return "RandomSourceHttp" + std::to_string(n); }
+
+// The list's items in its order, then every following number that is in the
+// file is deleted, up to the first one that is not.
+void SaveAddressHistory(IniFile& f, const char* section, const QComboBox* list) {
+    int n = 1;
+    for (; n <= list->count(); ++n) f.WriteString(section, HistoryKey(n), Utf8(list->itemText(n - 1)));
+    for (; f.ValueExists(section, HistoryKey(n)); ++n) f.DeleteKey(section, HistoryKey(n));
+}
+
+// Appended to what the list holds, up to the first missing number; an empty
+// value is an item too.
+void LoadAddressHistory(const IniFile& f, const char* section, QComboBox* list) {
+    for (int n = 1; f.ValueExists(section, HistoryKey(n)); ++n)
+        AddSortedItem(list, FromUtf8(f.ReadString(section, HistoryKey(n), "")));
+}
+
+// A stored address becomes the combo's text, and joins the detected ports'
+// list when it is not one of them; an empty one leaves the combo as it is.
+SettingsKey PortAddress(const char* section, const char* key, QComboBox* combo) {
+    return {section, key, [=](IniFile& f) { f.WriteString(section, key, Utf8(combo->currentText())); },
+            [=](const IniFile& f, SettingsLoadState&) {
+                const QString text = FromUtf8(f.ReadString(section, key, ""));
+                if (text.isEmpty()) return;
+                combo->setEditText(text);
+                if (FindItemNoCase(combo, text) < 0) AddSortedItem(combo, text);
+            }};
 }
 
 std::int32_t ClampCoordinate(std::int32_t v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
@@ -296,10 +342,49 @@ std::vector<SettingsKey> SettingsKeys(TFormMain& form) {
     // Read here, made current only once every random-source key is read.
     add({s, "RandomSource", [&form, s](IniFile& f) { f.WriteInteger(s, "RandomSource", form.RandomSource); },
          [s](const IniFile& f, SettingsLoadState& state) { state.RandomSource = f.ReadInteger(s, "RandomSource", 0); }});
+    add({s, "RandomSourceFile",
+         [&form, s](IniFile& f) { f.WriteString(s, "RandomSourceFile", Utf8(form.RandomSourceFile)); },
+         [s](const IniFile& f, SettingsLoadState& state) {
+             state.RandomSourceFile = FromUtf8(f.ReadString(s, "RandomSourceFile", ""));
+         }});
+    // The address history follows the address in the file.
+    QComboBox* urls = FormInputString->ComboBoxUrl;
+    add({s, "RandomSourceHttp",
+         [&form, s, urls](IniFile& f) {
+             f.WriteString(s, "RandomSourceHttp", Utf8(form.RandomSourceHttp));
+             SaveAddressHistory(f, s, urls);
+         },
+         [s, urls](const IniFile& f, SettingsLoadState& state) {
+             state.RandomSourceHttp = FromUtf8(f.ReadString(s, "RandomSourceHttp", ""));
+             LoadAddressHistory(f, s, urls);
+             if (state.RandomSourceHttp.isEmpty()) state.RandomSourceHttp = TFormMain::DefaultRandomSourceHttp;
+         }});
     add(MenuCheck(s, "RandomSourceFileLoop", true, form.MenuPrefRndSrcFileLoop));
     add(MenuCheck(s, "RandomSourceRecNew", true, form.MenuPrefRndSrcRecNew));
     add(MenuCheck(s, "RandomSourceConvert", false, form.MenuPrefRndSrcConvert));
     add(MenuCheck(s, "RandomSourceRecBest", true, form.MenuPrefRndSrcRecBest));
+    add(FloatMember(s, "FractalGrowthConstant", 3.8, &form.FractalGrowthConstant));
+    add(FloatMember(s, "FractalInitPopulation", 0.5, &form.FractalPopulation));
+    TFormManualRandom* manual = FormManualRandom;
+    add(WindowLeft(s, "ManualRandomWindowLeftPosition", 0, manual));
+    add(WindowTop(s, "ManualRandomWindowTopPosition", 0, manual));
+    add(ClientWidth(s, "ManualRandomWindowWidth", 800, manual));
+    add(ClientHeight(s, "ManualRandomWindowHeight", 70, manual, [] { return 0; }));
+    add(CheckBox(s, "ManualRandomMute", true, manual->CheckBoxMute));
+    TFormParallelPort* lpt = FormParallelPort;
+    add(PortAddress(s, "RandomSourceParallelPortAddress", lpt->ComboBoxPortAddress));
+    add(ComboIndex(s, "RandomSourceParallelInputLine", 3, lpt->ComboBoxInputLine));
+    add(EditText(s, "RandomSourceParallelSampleRate", "100000", lpt->EditSampleRate));
+    {
+        // The section's last key; the stored source then becomes current,
+        // set up from the controls loaded above.
+        SettingsKey unbias = RadioGroup(s, "RandomSourceParallelUnbiasMethod", 0, lpt->RadioGroupUnbias);
+        unbias.Load = [&form, load = unbias.Load](const IniFile& f, SettingsLoadState& state) {
+            load(f, state);
+            form.SelectRandomSource(state.RandomSource, state.RandomSourceFile, state.RandomSourceHttp, false);
+        };
+        add(std::move(unbias));
+    }
 
     s = "EFFECTS";
     add(IntMember(s, "EchoDelay", 100, &form.EchoDelay));

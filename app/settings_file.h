@@ -14,7 +14,11 @@ class TFormMain;
 // What loading keeps between keys: values that are only applied once a later
 // key has been read.
 struct SettingsLoadState {
+    // The random source is made current at the end of its section, once the
+    // controls its set-up reads have been loaded.
     std::int32_t RandomSource = 0;
+    QString RandomSourceFile;
+    QString RandomSourceHttp;
 };
 
 struct SettingsKey {

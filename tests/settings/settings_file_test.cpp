@@ -12,6 +12,9 @@
 #include "engine/speed.h"
 #include "platform/ini_file.h"
 #include "platform/wave_sim.h"
+#include "random/input.h"
+#include "random/manual_rng.h"
+#include "random/parallel.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +75,14 @@ std::vector<Section> Defaults() {
          {{"UseSeparateFolders", "1"}, {"SourceWavFiles", ""}, {"OutputWavFiles", ""}, {"SessionFiles", ""},
           {"RandomSourceFiles", ""}, {"OutputRandomNumberFiles", ""}}},
         {"RANDOMSOURCE",
-         {{"RandomSource", "0"}, {"RandomSourceFileLoop", "1"}, {"RandomSourceRecNew", "1"},
-          {"RandomSourceConvert", "0"}, {"RandomSourceRecBest", "1"}}},
+         {{"RandomSource", "0"}, {"RandomSourceFile", ""}, {"RandomSourceHttp", TFormMain::DefaultRandomSourceHttp},
+          {"RandomSourceFileLoop", "1"}, {"RandomSourceRecNew", "1"}, {"RandomSourceConvert", "0"},
+          {"RandomSourceRecBest", "1"}, {"FractalGrowthConstant", "3.8"}, {"FractalInitPopulation", "0.5"},
+          {"ManualRandomWindowLeftPosition", "0"}, {"ManualRandomWindowTopPosition", "0"},
+          // The manual window holds its height, above the stored default.
+          {"ManualRandomWindowWidth", "800"}, {"ManualRandomWindowHeight", "120"}, {"ManualRandomMute", "1"},
+          {"RandomSourceParallelPortAddress", ""}, {"RandomSourceParallelInputLine", "3"},
+          {"RandomSourceParallelSampleRate", "100000"}, {"RandomSourceParallelUnbiasMethod", "0"}}},
         {"EFFECTS", {{"EchoDelay", "100"}, {"EchoDecay", "50"}}},
         {"AUTOCUT", {{"ThresholdPercent", "30"}, {"ThresholdAutomatically", "1"}, {"EnvelopeFrameSize", "15"}}},
         {"SPEEDCONTROLWINDOW",
@@ -115,9 +124,18 @@ std::vector<Section> Changed() {
          {{"UseSeparateFolders", "0"}, {"SourceWavFiles", "/data/sounds/"}, {"OutputWavFiles", "/data/out/"},
           {"SessionFiles", "/data/sessions/"}, {"RandomSourceFiles", "/data/rn/"},
           {"OutputRandomNumberFiles", "/data/rn out/"}}},
+        // The manual sweep: made current without a question.
         {"RANDOMSOURCE",
-         {{"RandomSource", "0"}, {"RandomSourceFileLoop", "0"}, {"RandomSourceRecNew", "0"},
-          {"RandomSourceConvert", "1"}, {"RandomSourceRecBest", "0"}}},
+         {{"RandomSource", "5"}, {"RandomSourceFile", "/data/rn/noise.pcm"},
+          {"RandomSourceHttp", "http://rng.example:8080/get?n=%num%&lo=%min%&hi=%max%"},
+          {"RandomSourceHttp1", "http://a.example/"}, {"RandomSourceHttp2", "http://b.example/?q=1"},
+          {"RandomSourceFileLoop", "0"}, {"RandomSourceRecNew", "0"}, {"RandomSourceConvert", "1"},
+          {"RandomSourceRecBest", "0"}, {"FractalGrowthConstant", "3.95"},
+          {"FractalInitPopulation", "0.123456789012345"}, {"ManualRandomWindowLeftPosition", "10"},
+          {"ManualRandomWindowTopPosition", "20"}, {"ManualRandomWindowWidth", "640"},
+          {"ManualRandomWindowHeight", "120"}, {"ManualRandomMute", "0"},
+          {"RandomSourceParallelPortAddress", "3BC"}, {"RandomSourceParallelInputLine", "1"},
+          {"RandomSourceParallelSampleRate", "50000"}, {"RandomSourceParallelUnbiasMethod", "2"}}},
         {"EFFECTS", {{"EchoDelay", "250"}, {"EchoDecay", "75"}}},
         // The threshold's change selects the fixed percentage; the stored choice wins.
         {"AUTOCUT", {{"ThresholdPercent", "45"}, {"ThresholdAutomatically", "1"}, {"EnvelopeFrameSize", "40"}}},
@@ -219,6 +237,24 @@ TEST_F(SettingsFileTest, EveryKeyIsRestoredIntoItsHolderAndSavedBackUnchanged) {
     EXPECT_FALSE(m.MenuPrefRndSrcRecNew->isChecked());
     EXPECT_TRUE(m.MenuPrefRndSrcConvert->isChecked());
     EXPECT_FALSE(m.MenuPrefRndSrcRecBest->isChecked());
+    EXPECT_EQ(m.RandomSource, RndSrcManual);
+    EXPECT_TRUE(m.MenuPrefRndSrcManual->isChecked());
+    EXPECT_EQ(m.RandomSourceFile, "/data/rn/noise.pcm");
+    EXPECT_EQ(m.MenuPrefRndSrcFile->text(), "F&ile [noise.pcm] ...");
+    EXPECT_EQ(m.RandomSourceHttp, "http://rng.example:8080/get?n=%num%&lo=%min%&hi=%max%");
+    EXPECT_EQ(m.MenuPrefRndSrcHttp->text(), "I&nternet [rng.example:8080] ...");
+    ASSERT_EQ(FormInputString->ComboBoxUrl->count(), 2);
+    EXPECT_EQ(FormInputString->ComboBoxUrl->itemText(1), "http://b.example/?q=1");
+    EXPECT_EQ(m.FractalGrowthConstant, static_cast<long double>(3.95));
+    EXPECT_EQ(m.FractalPopulation, static_cast<long double>(0.123456789012345));
+    EXPECT_TRUE(FormManualRandom->isVisible());
+    EXPECT_EQ(FormManualRandom->pos(), QPoint(10, 20));
+    EXPECT_EQ(FormManualRandom->width(), 640);
+    EXPECT_FALSE(FormManualRandom->CheckBoxMute->isChecked());
+    EXPECT_EQ(FormParallelPort->ComboBoxPortAddress->currentText(), "3BC");
+    EXPECT_EQ(FormParallelPort->ComboBoxInputLine->currentIndex(), 1);
+    EXPECT_EQ(FormParallelPort->EditSampleRate->text(), "50000");
+    EXPECT_EQ(FormParallelPort->RadioGroupUnbias->ItemIndex(), 2);
     EXPECT_TRUE(FormSpeedControlWindow->isVisible());
     EXPECT_EQ(FormSpeedControlWindow->pos(), QPoint(40, 50));
     EXPECT_EQ(FormSpeedControlWindow->TrackBarSpeed->value(), 20);
@@ -295,6 +331,12 @@ TEST_F(SettingsFileTest, ValuesOutOfRangeOrNotNumbersStayInsideTheirControls) {
          },
          "scheme colour"},
         {"PROGRAM", "WindowPosLeft=2147483647", [] { EXPECT_EQ(FormMain->x(), 100000); }, "far away"},
+        {"RANDOMSOURCE", "FractalGrowthConstant=3,9",
+         [] { EXPECT_EQ(FormMain->FractalGrowthConstant, static_cast<long double>(3.8)); }, "comma"},
+        {"RANDOMSOURCE", "FractalInitPopulation=nan",
+         [] { EXPECT_EQ(FormMain->FractalPopulation, static_cast<long double>(0.5)); }, "not finite"},
+        {"RANDOMSOURCE", "FractalGrowthConstant=-2.5e-3",
+         [] { EXPECT_EQ(FormMain->FractalGrowthConstant, static_cast<long double>(-0.0025)); }, "no range test"},
         {"SPEEDCONTROLWINDOW", "SpeedControlWindowSliderPosition=500",
          [] { EXPECT_EQ(FormSpeedControlWindow->TrackBarSpeed->value(), 100); }, "slider"},
         {"VISUALFEEDBACKWINDOW", "VisualFeedbackWindowWidth=99999999",
