@@ -12,6 +12,7 @@
 #include "wave/wav_writer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -109,9 +110,12 @@ QString TFormMain::EditorWorkingFile() const {
     const QString program = ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder;
     QString folder = program + "/user/";
     if (!QFileInfo(folder).isDir()) {
+        // TEMP is rarely set on Linux; without it the file would land in
+        // whatever folder the program was started from.
         const char* temp = std::getenv("TEMP");
-        folder = temp && *temp ? QFile::decodeName(temp) + "/" : QString();
-        if (!folder.isEmpty() && !QFileInfo(folder).isDir()) folder.clear();
+        folder = temp && *temp ? QFile::decodeName(temp) : QString();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
+        folder += "/";
     }
     return folder + "tromvale.wav";
 }

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <QDir>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -231,9 +232,9 @@ TEST_F(SessionExportTest, TheWorkingFileFolder) {
     } cases[] = {
         {true, "T", program.path().string() + "/user/tromvale.wav"},
         {false, "T", temp.path().string() + "/tromvale.wav"},
-        {false, nullptr, "tromvale.wav"},
-        {false, "", "tromvale.wav"},
-        {false, "/no/such/folder", "tromvale.wav"},
+        {false, nullptr, QDir::tempPath().toStdString() + "/tromvale.wav"},
+        {false, "", QDir::tempPath().toStdString() + "/tromvale.wav"},
+        {false, "/no/such/folder", QDir::tempPath().toStdString() + "/tromvale.wav"},
     };
     for (const Case& c : cases) {
         if (c.user)
