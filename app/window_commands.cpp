@@ -3,6 +3,7 @@
 
 #include "app/about.h"
 #include "app/main.h"
+#include "app/menu_shortcuts.h"
 #include "app/settings.h"
 #include "engine/feedback.h"
 #include "engine/speed.h"
@@ -46,6 +47,7 @@ void AppendDevices(QComboBox* list, const QStringList& names) {
 
 void TFormMain::ConnectWindowCommands() {
     KeepMenuMnemonics();
+    GiveMenuKeysPriority(this, Menu);
     // Qt has already inverted the check when triggered fires.
     connect(MenuExtrasSpeedControlWindow, &QAction::triggered, this, [this] { UpdateSpeedControlWindow(); });
     connect(MenuExtrasVisualFeedbackWindow, &QAction::triggered, this, [this] { UpdateVisualFeedbackWindow(); });
