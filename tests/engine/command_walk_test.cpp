@@ -257,15 +257,19 @@ TEST_F(CommandWalkTest, EveryEnabledControlIsACommandOfTheTable) {
     for (QAction* menu : FormMain->Menu->actions())
         if (menu->menu()) Collect(menu->menu(), items);
     Collect(FormMain->PopupMenuEdit, items);
-    for (QAction* item : items)
+    for (QAction* item : items) {
         if (item->isEnabled() && !FormMain->PopupMenuFadeGroup->actions().contains(item) &&
-            !FormMain->MenuPrefRndSrcGroup->actions().contains(item))
+            !FormMain->MenuPrefRndSrcGroup->actions().contains(item)) {
             EXPECT_TRUE(known.count(item->objectName())) << item->objectName().toStdString() << " is not walked";
+        }
+    }
     for (QAction* item : FormMain->MenuPrefRndSrcGroup->actions())
         EXPECT_TRUE(known.count(item->objectName())) << item->objectName().toStdString() << " is not walked";
-    for (QAbstractButton* button : FormMain->centralWidget()->findChildren<QAbstractButton*>())
-        if (button->isEnabled() && !button->objectName().isEmpty() && !button->parentWidget()->inherits("TRadioGroup"))
+    for (QAbstractButton* button : FormMain->centralWidget()->findChildren<QAbstractButton*>()) {
+        if (button->isEnabled() && !button->objectName().isEmpty() && !button->parentWidget()->inherits("TRadioGroup")) {
             EXPECT_TRUE(known.count(button->objectName())) << button->objectName().toStdString() << " is not walked";
+        }
+    }
 }
 
 TEST_F(CommandWalkTest, EachCommandDoesItsWork) {
