@@ -2,6 +2,7 @@
 
 #include "app/main.h"
 #include "platform/dialogs.h"
+#include "platform/form.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -45,23 +46,16 @@ TFormAutoCut::TFormAutoCut(QWidget* owner) : platform::Form(owner) {
     envelope->addWidget(LabelFrameSizeUnit);
     envelope->addStretch(1);
 
-    ButtonOK = new QPushButton("&OK", this);
-    ButtonOK->setObjectName("ButtonOK");
-    ButtonOK->setDefault(true);
+    const platform::DialogButtons buttons = platform::MakeDialogButtons(this);
+    ButtonOK = buttons.Ok;
+    ButtonCancel = buttons.Cancel;
     connect(ButtonOK, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    ButtonCancel = new QPushButton("&Cancel", this);
-    ButtonCancel->setObjectName("ButtonCancel");
-    ButtonCancel->setAutoDefault(false);
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RadioGroupThreshold);
     layout->addWidget(GroupBoxEnvelope);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

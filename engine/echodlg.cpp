@@ -2,6 +2,7 @@
 
 #include "app/main.h"
 #include "platform/dialogs.h"
+#include "platform/form.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -40,19 +41,12 @@ TFormEcho::TFormEcho(QWidget* owner) : platform::Form(owner) {
     connect(ScrollBarDelay, &QScrollBar::valueChanged, this, [this] { ScrollBarDelayChange(); });
     connect(ScrollBarDecay, &QScrollBar::valueChanged, this, [this] { ScrollBarDecayChange(); });
 
-    ButtonOK = new QPushButton("&OK", this);
-    ButtonOK->setObjectName("ButtonOK");
-    ButtonOK->setDefault(true);
+    const platform::DialogButtons buttons = platform::MakeDialogButtons(this);
+    ButtonOK = buttons.Ok;
+    ButtonCancel = buttons.Cancel;
     connect(ButtonOK, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    ButtonCancel = new QPushButton("&Cancel", this);
-    ButtonCancel->setObjectName("ButtonCancel");
-    ButtonCancel->setAutoDefault(false);
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelDelay);
     layout->addWidget(ScrollBarDelay);
@@ -60,7 +54,7 @@ TFormEcho::TFormEcho(QWidget* owner) : platform::Form(owner) {
     layout->addWidget(LabelDecay);
     layout->addWidget(ScrollBarDecay);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/main.h"
 #include "platform/dialogs.h"
+#include "platform/form.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,13 +65,10 @@ TFormRecParam::TFormRecParam(QWidget* owner) : platform::Form(owner) {
     liveLayout->addWidget(LabelBufferTimeUnit);
     liveLayout->addStretch(1);
 
-    ButtonOK = new QPushButton("&Start", this);
-    ButtonOK->setObjectName("ButtonOK");
-    ButtonOK->setDefault(true);
+    const platform::DialogButtons buttons = platform::MakeDialogButtons(this, "&Start");
+    ButtonOK = buttons.Ok;
+    ButtonCancel = buttons.Cancel;
     connect(ButtonOK, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
-    ButtonCancel = new QPushButton("&Cancel", this);
-    ButtonCancel->setObjectName("ButtonCancel");
-    ButtonCancel->setAutoDefault(false);
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
 
     // The two option groups share one place: a stack shows one of them.
@@ -86,13 +84,9 @@ TFormRecParam::TFormRecParam(QWidget* owner) : platform::Form(owner) {
     grid->addWidget(RadioGroupChannels, 0, 1);
     grid->addWidget(RadioGroupResolution, 0, 2);
     grid->addWidget(options, 1, 0, 1, 3);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ShowRecordingOptions();
 }

@@ -1,6 +1,8 @@
 #include "platform/form.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace platform {
 
@@ -16,6 +18,20 @@ void Form::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+DialogButtons MakeDialogButtons(QWidget* dialog, const QString& okCaption) {
+    auto* ok = new QPushButton(okCaption, dialog);
+    ok->setObjectName("ButtonOK");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("&Cancel", dialog);
+    cancel->setObjectName("ButtonCancel");
+    cancel->setAutoDefault(false);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return {ok, cancel, row};
 }
 
 }  // namespace platform

@@ -3,8 +3,11 @@
 // Escape closes nothing: only a window's own buttons and its close box do.
 
 #include <QDialog>
+#include <QString>
 
+class QHBoxLayout;
 class QKeyEvent;
+class QPushButton;
 
 namespace platform {
 
@@ -19,5 +22,15 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+// The OK and Cancel buttons of a dialog, right-aligned in one row, named
+// ButtonOK and ButtonCancel. Only OK is a default button, so Enter means OK
+// wherever the focus is. The caller connects them.
+struct DialogButtons {
+    QPushButton* Ok;
+    QPushButton* Cancel;
+    QHBoxLayout* Row;
+};
+DialogButtons MakeDialogButtons(QWidget* dialog, const QString& okCaption = QStringLiteral("&OK"));
 
 }  // namespace platform

@@ -27,12 +27,9 @@ TFormInputString::TFormInputString(QWidget* owner) : platform::Form(owner) {
     ButtonDelete = new QPushButton("Delete", this);
     ButtonDelete->setObjectName("ButtonDelete");
     ButtonDelete->setAutoDefault(false);
-    ButtonOK = new QPushButton("&OK", this);
-    ButtonOK->setObjectName("ButtonOK");
-    ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton("&Cancel", this);
-    ButtonCancel->setObjectName("ButtonCancel");
-    ButtonCancel->setAutoDefault(false);
+    const platform::DialogButtons buttons = platform::MakeDialogButtons(this);
+    ButtonOK = buttons.Ok;
+    ButtonCancel = buttons.Cancel;
 
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -41,14 +38,10 @@ TFormInputString::TFormInputString(QWidget* owner) : platform::Form(owner) {
     auto* row = new QHBoxLayout;
     row->addWidget(ComboBoxUrl, 1);
     row->addWidget(ButtonDelete);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelInputText);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

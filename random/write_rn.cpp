@@ -26,12 +26,9 @@ TFormWriteRN::TFormWriteRN(QWidget* owner) : platform::Form(owner) {
     Button10 = new QPushButton("x 10", this);
     Button10->setObjectName("Button10");
     Button10->setAutoDefault(false);
-    ButtonOK = new QPushButton("&OK", this);
-    ButtonOK->setObjectName("ButtonOK");
-    ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton("&Cancel", this);
-    ButtonCancel->setObjectName("ButtonCancel");
-    ButtonCancel->setAutoDefault(false);
+    const platform::DialogButtons buttons = platform::MakeDialogButtons(this);
+    ButtonOK = buttons.Ok;
+    ButtonCancel = buttons.Cancel;
 
     connect(Button01, &QPushButton::clicked, this, [this] { Button01Click(); });
     connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
@@ -42,14 +39,10 @@ TFormWriteRN::TFormWriteRN(QWidget* owner) : platform::Form(owner) {
     row->addWidget(CSpinEditSamples, 1);
     row->addWidget(Button01);
     row->addWidget(Button10);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setFocusProxy(CSpinEditSamples);
 }
