@@ -10,6 +10,11 @@
 #include "engine/reclevel.h"
 #include "engine/recparam.h"
 #include "platform/widgets.h"
+#include "random/fractal.h"
+#include "random/input.h"
+#include "random/manual_rng.h"
+#include "random/parallel.h"
+#include "random/write_rn.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +184,18 @@ TEST_P(LayoutFitTest, SoundInputWindowsShowEveryCaptionInFull) {
     Settle();
     EXPECT_EQ(LayoutProblems(FormRecParam, true), std::vector<std::string>{});
     FormRecParam->hide();
+}
+
+TEST_P(LayoutFitTest, RandomSourceWindowsShowEveryCaptionInFull) {
+    for (QWidget* w : {static_cast<QWidget*>(FormFractal), static_cast<QWidget*>(FormInputString),
+                       static_cast<QWidget*>(FormParallelPort), static_cast<QWidget*>(FormManualRandom),
+                       static_cast<QWidget*>(FormWriteRN)}) {
+        w->show();
+        Settle();
+        EXPECT_EQ(LayoutProblems(w, false), std::vector<std::string>{}) << Name(w);
+        SavePicture(w, w->objectName() + Suffix() + ".png");
+        w->hide();
+    }
 }
 
 TEST_P(LayoutFitTest, MenusArePicturedForReview) {
