@@ -1,6 +1,7 @@
 // The Internet source against a loopback HTTP server started by the test,
 // and the pure template, host and reply rules.
 
+#include "platform/application.h"
 #include "platform/http.h"
 #include "random/http_reply.h"
 #include "random_fixture.h"
@@ -180,6 +181,37 @@ TEST_F(HttpSourceTest, EveryFailedRequestShowsItsBoxStopsTheEvpAndLogsNothing) {
         EXPECT_EQ(Log(log), "");
         FormMain->LogEnabled = false;
     }
+}
+
+TEST_F(HttpSourceTest, CaptionShowsTheRequestAndAFailedOneLeavesTheBatchToAskAgain) {
+    // The window is blocked while the request runs; the server sees the
+    // taskbar text, which the program takes from the window's caption.
+    std::mutex mutex;
+    std::vector<QString> taskbar;
+    std::atomic<bool> refuse = false;
+    LoopbackHttpServer server([&](const std::string&) {
+        std::lock_guard lock(mutex);
+        taskbar.push_back(platform::ApplicationTitle());
+        return refuse ? LoopbackHttpServer::Reply(503, "Error: busy\n") : LoopbackHttpServer::Reply(200, "5\n6\n");
+    });
+    Use(server.base() + "/");
+    const QString caption = FormMain->windowTitle();
+    EXPECT_EQ(FormMain->GetRandomNumber(100), 5);
+    EXPECT_EQ(FormMain->GetRandomNumber(4), 2);
+    refuse = true;
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(FormMain->GetRandomNumber(4), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(FormMain->windowTitle(), caption);
+    EXPECT_EQ(platform::ApplicationTitle(), caption);
+    // The used-up batch stays as it was, so the next draw asks again.
+    EXPECT_EQ(FormMain->RandomIndex, 2);
+    EXPECT_EQ(FormMain->RandomCount, 2);
+    refuse = false;
+    FormMain->AbortEvp = false;
+    EXPECT_EQ(FormMain->GetRandomNumber(100), 5);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(taskbar, std::vector<QString>(3, "Retrieving Random Numbers via HTTP ..."));
 }
 
 TEST_F(HttpSourceTest, ARedirectIsFollowed) {
