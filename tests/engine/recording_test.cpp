@@ -140,6 +140,28 @@ TEST_F(RecordingTest, NormalizeAfterTheJoinKeepsTheNewFileCaption) {
     EXPECT_TRUE(FormMain->WavModified);
 }
 
+TEST_F(RecordingTest, TheNewFileReplacesALoadedSoundAndItsCues) {
+    StartMono({1, 2, 3, 4, 5, 6, 7, 8}, 8000, {{2, 3, 0, "old"}});
+    ASSERT_EQ(FormMain->CueCount, 1);
+    FormRecParam->CheckBoxNormalize->setChecked(false);
+    FormSettings->EditRecBufferTimeMilliseconds->SetValue(100);
+    // One second at 40 Hz, mono, 16 bit: ten buffers of 4 frames.
+    sim->AppendInput(0, InputBytes(80));
+    Record("40", 1, 16);
+    Capture(40, 4);
+    FormMain->ButtonStop->click();
+    Deliver();
+    EXPECT_EQ(Sound(), InputBytes(80));
+    EXPECT_EQ(FormMain->CueCount, 0);
+    EXPECT_TRUE(FormMain->CueArray.empty());
+    EXPECT_EQ(FormMain->windowTitle(), "New File - " + FormMain->MainCaption);
+    EXPECT_EQ(FormMain->StatusBarPanels[0]->text(), QString::fromUtf8("Sample: 40 Hz \u00B7 16 Bit \u00B7 Mono"));
+    EXPECT_EQ(FormMain->StatusBarPanels[1]->text(), "Cues: 0");
+    EXPECT_EQ(FormMain->StatusBarPanels[2]->text(), "Time: 0:00:01.000");
+    EXPECT_TRUE(FormMain->WavModified);
+    EXPECT_FALSE(FormMain->CheckBoxUseCueList->isEnabled());
+}
+
 TEST_F(RecordingTest, TheLevelWindowKeepsItsVisibilityFromBefore) {
     Open();
     for (const bool visible : {false, true}) {
