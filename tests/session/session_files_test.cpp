@@ -453,6 +453,26 @@ TEST_F(SessionFilesTest, LongTextsAreShownWholeWithoutChangingTheSession) {
     EXPECT_EQ(FormSessionEdit->EditString->text().size(), qsizetype(question.size()));
 }
 
+TEST_F(SessionFilesTest, TextsReadAsUtf8WhenValidElseAsWindows1252AndAreSavedAsUtf8) {
+    // The question holds a replacement character written as valid UTF-8;
+    // the answer comes from a Windows file.
+    const std::string question = "who is \xEF\xBF\xBD there?";
+    const QString path = SessionFile("texts.evp", Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09",
+                                                         question, "W\xE4re es \x80", "1 2 1 0 k\xE4"}));
+    f->OpenSessionFile(path);
+    ASSERT_EQ(f->SequenceCount, 1);
+    EXPECT_EQ(f->SessionHead->Question, QString::fromUtf8(question));
+    EXPECT_EQ(f->SessionHead->Answer, QString::fromUtf8("W\u00E4re es \u20AC"));
+    EXPECT_EQ(f->MemoCueLabels->toPlainText(), QString::fromUtf8("k\u00E4"));
+
+    f->SessionModified = true;
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    // The label keeps the bytes it came with.
+    EXPECT_EQ(ReadBytes(path.toStdString()), Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09",
+                                                    question, "W\xC3\xA4re es \xE2\x82\xAC", "1 2 1 0 k\xE4"}));
+}
+
 TEST_F(SessionFilesTest, ASessionFileArrivingWhileADevicePlaysIsRefused) {
     Record("q", {{1, 2}, {3, 4}});
     const QString path = SessionFile("other.evp", TwoEntries());
