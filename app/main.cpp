@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QShowEvent>
 #include <QUrl>
 #include <clocale>
@@ -199,8 +200,10 @@ CWaitCursor::CWaitCursor() { platform::SetScreenCursor(platform::crHourGlass); }
 CWaitCursor::~CWaitCursor() { platform::SetScreenCursor(platform::crDefault); }
 
 QString DisplayText(const std::string& bytes) {
-    QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
+    // Valid UTF-8 is taken as it is, a replacement character it spells included.
+    QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString utf8 = fromUtf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!fromUtf8.hasError()) return utf8;
     // Windows-1252: Latin-1 but for 0x80..0x9F.
     static const char16_t cp1252[32] = {
         0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <limits>
 
 TFormSessionEdit* FormSessionEdit = nullptr;
 
@@ -15,6 +16,7 @@ TFormSessionEdit::TFormSessionEdit(QWidget* owner) : platform::Form(owner) {
     BuildLayout();
     // The question is one line of the session file.
     platform::MakeSingleLine(EditString);
+    EditString->setMaxLength(std::numeric_limits<int>::max());  // no limit to the question's length
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

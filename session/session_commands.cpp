@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 
 void TFormMain::ConnectSessionCommands() {
     auto both = [this](QPushButton* button, QAction* item, auto handler) {
@@ -31,6 +32,10 @@ void TFormMain::ConnectSessionCommands() {
     // Each text is one line of the session file.
     platform::MakeSingleLine(EditQuestion);
     platform::MakeSingleLine(EditAnswer);
+    // A line edit cuts a longer text to 32767 characters, which would
+    // change a long text from a session file as soon as it is shown.
+    EditQuestion->setMaxLength(std::numeric_limits<int>::max());
+    EditAnswer->setMaxLength(std::numeric_limits<int>::max());
     // Also fired when the view writes a text; the handlers then find the
     // stored text and change nothing.
     connect(EditQuestion, &QLineEdit::textChanged, this, [this] { QuestionChanged(); });

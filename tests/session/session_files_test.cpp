@@ -429,6 +429,50 @@ TEST_F(SessionFilesTest, LineBreaksNeitherEnterTheEditsNorTheFile) {
     EXPECT_EQ(f->SessionHead->Answer, "set by code");
 }
 
+TEST_F(SessionFilesTest, LongTextsAreShownWholeWithoutChangingTheSession) {
+    // Longer than a line edit holds unless told otherwise.
+    const std::string question(40000, 'q'), answer(70000, 'a');
+    const QString path = SessionFile("long.evp", Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09",
+                                                        question, answer, "1 2 1 0 "}));
+    f->OpenSessionFile(path);
+    ASSERT_EQ(f->SequenceCount, 1);
+    EXPECT_FALSE(f->SessionModified) << "showing the texts changed them";
+    EXPECT_EQ(f->SessionHead->Question.size(), qsizetype(question.size()));
+    EXPECT_EQ(f->SessionHead->Answer.size(), qsizetype(answer.size()));
+    EXPECT_EQ(f->EditAnswer->text().size(), qsizetype(answer.size()));
+
+    f->EditQuestion->end(false);
+    f->EditQuestion->insert("?");
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    // Compared as a whole, so that a failure does not print the texts.
+    EXPECT_TRUE(ReadBytes(path.toStdString()) == Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09",
+                                                        question + "?", answer, "1 2 1 0 "}));
+
+    FormSessionEdit->EditString->setText(QString::fromStdString(question));
+    EXPECT_EQ(FormSessionEdit->EditString->text().size(), qsizetype(question.size()));
+}
+
+TEST_F(SessionFilesTest, TextsReadAsUtf8WhenValidElseAsWindows1252AndAreSavedAsUtf8) {
+    // The question holds a replacement character written as valid UTF-8;
+    // the answer comes from a Windows file.
+    const std::string question = "who is \xEF\xBF\xBD there?";
+    const QString path = SessionFile("texts.evp", Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09",
+                                                         question, "W\xE4re es \x80", "1 2 1 0 k\xE4"}));
+    f->OpenSessionFile(path);
+    ASSERT_EQ(f->SequenceCount, 1);
+    EXPECT_EQ(f->SessionHead->Question, QString::fromUtf8(question));
+    EXPECT_EQ(f->SessionHead->Answer, QString::fromUtf8("W\u00E4re es \u20AC"));
+    EXPECT_EQ(f->MemoCueLabels->toPlainText(), QString::fromUtf8("k\u00E4"));
+
+    f->SessionModified = true;
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    // The label keeps the bytes it came with.
+    EXPECT_EQ(ReadBytes(path.toStdString()), Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09",
+                                                    question, "W\xC3\xA4re es \xE2\x82\xAC", "1 2 1 0 k\xE4"}));
+}
+
 TEST_F(SessionFilesTest, ASessionFileArrivingWhileADevicePlaysIsRefused) {
     Record("q", {{1, 2}, {3, 4}});
     const QString path = SessionFile("other.evp", TwoEntries());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <ctime>
+#include <limits>
 
 using namespace testing_support;
 
@@ -506,7 +507,7 @@ TEST_F(SessionModelTest, QuestionDialogHasItsControlsAndNoCloseBox) {
     EXPECT_EQ(d->ButtonCancel->text(), "&Cancel");
     EXPECT_TRUE(d->ButtonOK->isDefault());
     EXPECT_FALSE(d->ButtonCancel->isDefault());
-    EXPECT_EQ(d->EditString->maxLength(), 32767) << "no limit of its own";
+    EXPECT_EQ(d->EditString->maxLength(), std::numeric_limits<int>::max()) << "no limit to the length";
     EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(d->windowFlags() & Qt::WindowSystemMenuHint);
 }
