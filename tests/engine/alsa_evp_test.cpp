@@ -3,11 +3,9 @@
 
 #include "engine_fixture.h"
 
+#include "alsa_null.h"
 #include "app/settings.h"
 #include "platform/wave_alsa.h"
-
-#include <QElapsedTimer>
-#include <QEventLoop>
 
 using namespace engine_test;
 
@@ -18,13 +16,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
-        WAVEFORMATEX f{};
-        f.wFormatTag = WAVE_FORMAT_PCM;
-        f.nChannels = 1;
-        f.nSamplesPerSec = 8000;
-        f.wBitsPerSample = 16;
-        f.nBlockAlign = 2;
-        f.nAvgBytesPerSec = 16000;
+        WAVEFORMATEX f = Mono16At8000();
         if (waveOutOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
             GTEST_SKIP() << "ALSA cannot open the null device here";
     }
@@ -32,15 +24,6 @@ protected:
         testing_support::DestroyForms();
         platform::SetWaveBackend(nullptr);
         platform::InstallSimulatedWave();
-    }
-
-    // Runs the event loop until done() or the deadline.
-    static bool RunUntil(const std::function<bool()>& done, int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        return done();
     }
 };
 

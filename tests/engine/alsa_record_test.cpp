@@ -4,11 +4,9 @@
 
 #include "input_fixture.h"
 
+#include "alsa_null.h"
 #include "app/settings.h"
 #include "platform/wave_alsa.h"
-
-#include <QElapsedTimer>
-#include <QEventLoop>
 
 using namespace engine_test;
 
@@ -19,13 +17,7 @@ protected:
     void SetUp() override {
         InputTest::SetUp();
         platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
-        WAVEFORMATEX f{};
-        f.wFormatTag = WAVE_FORMAT_PCM;
-        f.nChannels = 1;
-        f.nSamplesPerSec = 8000;
-        f.wBitsPerSample = 16;
-        f.nBlockAlign = 2;
-        f.nAvgBytesPerSec = 16000;
+        WAVEFORMATEX f = Mono16At8000();
         if (waveInOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
             GTEST_SKIP() << "ALSA cannot open the null capture device here";
     }
@@ -33,14 +25,6 @@ protected:
         testing_support::DestroyForms();
         platform::SetWaveBackend(nullptr);
         platform::InstallSimulatedWave();
-    }
-
-    static bool RunUntil(const std::function<bool()>& done, int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        return done();
     }
 };
 

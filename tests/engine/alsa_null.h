@@ -1,0 +1,34 @@
+#pragma once
+// What the tests on ALSA's "null" devices share: the format they probe with,
+// and running the event loop while the backend's threads move the sound.
+
+#include "platform/wave.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <functional>
+
+namespace engine_test {
+
+inline WAVEFORMATEX Mono16At8000() {
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 1;
+    f.nSamplesPerSec = 8000;
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = 2;
+    f.nAvgBytesPerSec = 16000;
+    return f;
+}
+
+// Runs the event loop until done() or the deadline; done() at the end.
+inline bool RunUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+}  // namespace engine_test
