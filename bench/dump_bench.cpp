@@ -4,6 +4,8 @@
 // benchmarks the two are timed once more in the same run and the ratio is
 // printed; the dump must stay within three times plain stdio.
 
+#include "program_bench_main.h"
+
 #include "app/main.h"
 #include "app/program.h"
 #include "platform/application.h"
@@ -64,17 +66,9 @@ double Seconds(F f) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platform::Application app(argc, argv);
-    platform::InstallSimulatedWave();
-    CreateForms();
-    FormMain->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    // Best of three of each, alternating, so both see the same machine.
+// After the benchmarks, the ratio to plain stdio, best of three each.
+static int CompareWithStdio() {
+    // Alternating, so both see the same machine.
     const std::string a = TempFile("tromvale_dump_ratio_a.txt");
     const std::string b = TempFile("tromvale_dump_ratio_b.txt");
     double dump = 1e9, stdio = 1e9;
@@ -86,6 +80,7 @@ int main(int argc, char** argv) {
     std::remove(b.c_str());
     const double ratio = dump / stdio;
     std::printf("dump of %d numbers: %.3f s, plain stdio: %.3f s, ratio %.2f (limit 3)\n", kCount, dump, stdio, ratio);
-    delete FormMain;
     return ratio <= 3.0 ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return RunProgramBenchmarks(argc, argv, CompareWithStdio); }

@@ -5,6 +5,8 @@
 // is one returned buffer.
 // The sound's length is the parameter: the cost per buffer must stay flat.
 
+#include "program_bench_main.h"
+
 #include "app/main.h"
 #include "app/program.h"
 #include "platform/application.h"
@@ -91,15 +93,4 @@ BENCHMARK(BM_EngineRefill)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platform::Application app(argc, argv);
-    platform::InstallSimulatedWave();
-    CreateForms();
-    FormMain->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete FormMain;
-    return 0;
-}
+int main(int argc, char** argv) { return RunProgramBenchmarks(argc, argv); }

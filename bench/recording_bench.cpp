@@ -4,6 +4,8 @@
 // "recorded_s_per_s" is seconds of sound recorded per second of CPU time; it
 // must stay far above 1 (the program keeps up at more than 100).
 
+#include "program_bench_main.h"
+
 #include "app/main.h"
 #include "app/program.h"
 #include "app/settings.h"
@@ -52,15 +54,4 @@ BENCHMARK(BM_RecordBlock)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platform::Application app(argc, argv);
-    platform::InstallSimulatedWave();
-    CreateForms();
-    FormMain->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete FormMain;
-    return 0;
-}
+int main(int argc, char** argv) { return RunProgramBenchmarks(argc, argv); }

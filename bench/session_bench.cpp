@@ -4,6 +4,8 @@
 // save must each stay within twice their stdio counterpart. The save
 // includes what makes it safe: a temporary file, fsync and the rename.
 
+#include "program_bench_main.h"
+
 #include "app/main.h"
 #include "app/program.h"
 #include "platform/application.h"
@@ -143,17 +145,8 @@ BENCHMARK(StdioWriteLines)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platform::Application app(argc, argv);
-    platform::InstallSimulatedWave();
-    // Any box would wait for a user; none is expected.
-    platform::SetMessageBoxHandler([](const platform::MessageBoxCall&) -> int { std::abort(); });
-    CreateForms();
-    FormMain->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete FormMain;
-    QDir(Folder()).removeRecursively();
-    return 0;
+    return RunProgramBenchmarks(argc, argv, [] {
+        QDir(Folder()).removeRecursively();
+        return 0;
+    });
 }
