@@ -1,37 +1,16 @@
 // Alt with a menu's letter opens that menu, whatever buttons of the window
 // carry the same letter and are enabled.
 
-#include "engine_fixture.h"
+#include "keyboard_fixture.h"
 
-#include <QDialog>
 #include <QMenu>
-#include <QTest>
 
 using namespace engine_test;
 
 namespace {
 
-class MenuMnemonicsTest : public EngineTest {
+class MenuMnemonicsTest : public KeyboardTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        StartMono(Ramp(8000));
-        FormMain->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FormMain));
-    }
-
-    // Records one EVP into the session, so that every session button is enabled.
-    void RecordAnEvp() {
-        FormMain->ButtonSessionRec->click();
-        ui.AnswerModal([](QDialog&) { return int(platform::mrOk); });
-        source.defaultResult = 0;
-        FormMain->ButtonRndPlay->click();
-        PlayHead();
-        FormMain->ButtonStop->click();
-        Deliver();
-        ASSERT_EQ(FormMain->SequenceCount, 1);
-    }
-
     static void CloseMenus() {
         for (QMenu* menu : {FormMain->MenuFile, FormMain->MenuSession, FormMain->Extras1, FormMain->MenuHelp})
             menu->hide();

@@ -1,9 +1,8 @@
 // The keys of the menu items reach their items from every field of the main
 // window, also keys that a text field would otherwise take for itself.
 
-#include "engine_fixture.h"
+#include "keyboard_fixture.h"
 
-#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 
@@ -11,27 +10,8 @@ using namespace engine_test;
 
 namespace {
 
-class MenuShortcutsTest : public EngineTest {
+class MenuShortcutsTest : public KeyboardTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        StartMono(Ramp(8000));
-        FormMain->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FormMain));
-    }
-
-    void RecordAnEvp() {
-        FormMain->ButtonSessionRec->click();
-        ui.AnswerModal([](QDialog&) { return int(platform::mrOk); });
-        source.defaultResult = 0;
-        FormMain->ButtonRndPlay->click();
-        PlayHead();
-        FormMain->ButtonStop->click();
-        Deliver();
-        FormMain->ButtonSessionRec->click();
-        ASSERT_EQ(FormMain->SequenceCount, 1);
-    }
-
     // Gives a field the focus with its text selected, as Tab does.
     static void FocusSelected(QWidget* field) {
         field->setFocus(Qt::TabFocusReason);
