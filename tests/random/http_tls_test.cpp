@@ -2,6 +2,7 @@
 // with a self-signed certificate is refused, and so is one whose
 // certificate names another host.
 
+#include "loopback_socket.h"
 #include "platform/http.h"
 
 #include <gtest/gtest.h>
@@ -42,15 +43,7 @@ public:
         SSL_CTX_use_certificate(ctx_, cert_);
         SSL_CTX_use_PrivateKey(ctx_, key_);
 
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = random_test::ListenOnLoopback(port_, 4);
         thread_ = std::thread([this] { Run(); });
     }
     ~LoopbackTlsServer() {

@@ -6,6 +6,7 @@
 #include "platform/http.h"
 #include "platform/port_library.h"
 #include "portlib/port_sim.h"
+#include "loopback_socket.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -31,18 +32,7 @@ public:
     using Handler = std::function<std::string(const std::string& path)>;
 
     explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = ListenOnLoopback(port_, 8);
         thread_ = std::thread([this] { Run(); });
     }
     ~LoopbackHttpServer() {
