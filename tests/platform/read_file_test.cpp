@@ -49,13 +49,19 @@ TEST(OpenForReading, OnlyRegularFilesOrDevicesWhenAskedAndNothingWaits) {
     ASSERT_GE(writer, 0);
     const struct {
         const char* name;
-        bool regular;      // opened as a regular file
-        bool device;       // opened when devices are taken too
-        int error;         // errno when refused
+        bool regular;  // opened as a regular file
+        bool device;   // opened when devices are taken too
+        int error;     // errno when refused
     } cases[] = {
-        {"regular", true, true, 0},    {"link", true, true, 0},          {"dangling", false, false, ENOENT},
-        {"missing", false, false, ENOENT}, {"fifo", false, false, EINVAL},  {"folder", false, false, EISDIR},
-        {"socket", false, false, EINVAL},  {"zero", false, true, EINVAL},   {"urandom", false, true, EINVAL},
+        {"regular", true, true, 0},
+        {"link", true, true, 0},
+        {"dangling", false, false, ENOENT},
+        {"missing", false, false, ENOENT},
+        {"fifo", false, false, EINVAL},
+        {"folder", false, false, EISDIR},
+        {"socket", false, false, EINVAL},
+        {"zero", false, true, EINVAL},
+        {"urandom", false, true, EINVAL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +98,7 @@ TEST(ReadWholeFile, AFileUpToItsBoundIsReadAndALargerOneRefused) {
         bool read;
         int error;
     } cases[] = {
-        {"regular", 5, true, 0},     {"link", 5, true, 0},       {"regular", 4, false, EFBIG},
+        {"regular", 5, true, 0},      {"link", 5, true, 0},      {"regular", 4, false, EFBIG},
         {"missing", 5, false, ENOENT}, {"fifo", 5, false, EINVAL}, {"folder", 5, false, EISDIR},
         {"zero", 5, false, EINVAL},
     };
