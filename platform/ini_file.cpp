@@ -1,16 +1,12 @@
 #include "platform/ini_file.h"
 
+#include "platform/read_file.h"
 #include "platform/replace_file.h"
-
-#include <cerrno>
-#include <cstring>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -130,25 +126,13 @@ std::string FormatProfileFloat(double value) {
 }
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) readError_ = std::strerror(errno);
-        return;  // no file yet
-    }
     std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            readError_ = std::strerror(errno);
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
+    std::string reason;
+    if (ReadWholeFile(path_, kMaxFileBytes, text, &reason)) {
+        Parse(text);
+    } else if (errno != ENOENT) {
+        readError_ = reason;  // no file yet is no error
     }
-    ::close(fd);
-    if (readError_.empty()) Parse(text);
 }
 
 IniFile IniFile::FromText(std::string path, std::string_view text) {

@@ -20,12 +20,19 @@ namespace platform {
 
 class IniFile {
 public:
-    // Reads the file; a missing file counts as an empty one.
+    // Reads the file; a missing file counts as an empty one. Anything else
+    // that cannot be read (not a regular file, larger than kMaxFileBytes)
+    // also reads as empty, but is never replaced by UpdateFile.
     explicit IniFile(std::string path);
     // A file with this content, not yet on disk (for tests and the fuzzer).
     static IniFile FromText(std::string path, std::string_view text);
 
     const std::string& Path() const { return path_; }
+
+    // The format has no bound of its own. A settings file is a few kilobytes,
+    // and thousands of address-history keys stay below a megabyte; a larger
+    // file is not ours and is not held in memory.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(8) << 20;
 
     // At most this many bytes of a value are read, as the profile reader does.
     static constexpr std::size_t kMaxValueBytes = 2047;

@@ -3,12 +3,53 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
+
+constexpr ReplaceFileCalls kSystemCalls{::fsync, ::rename};
+ReplaceFileCalls calls = kSystemCalls;
+
+// A temporary file is "." + the target's name + "." + mkstemp's six letters
+// and digits. A name longer than kMaxTempStem is cut there, and two cut
+// names may be the same, so the leftovers of such names are left alone.
+constexpr std::size_t kMaxTempStem = 200;
+constexpr std::string_view kTempLetters = "XXXXXX";
+
+std::string TempStem(const std::string& name) { return "." + name.substr(0, kMaxTempStem) + "."; }
+
+bool IsTempName(std::string_view entry, std::string_view stem) {
+    if (entry.size() != stem.size() + kTempLetters.size() || !entry.starts_with(stem)) return false;
+    for (const char c : entry.substr(stem.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    return true;
+}
+
+// Removes what saves of this target that never finished left beside it.
+// Only a regular file of ours, not written for over an hour, so that a save
+// running at this moment (another instance's) keeps its file.
+void RemoveLeftovers(const std::string& folder, const std::string& name) {
+    if (name.size() > kMaxTempStem) return;
+    const std::string stem = TempStem(name);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTempName(entry->d_name, stem)) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime <= kLeftoverAgeSeconds) continue;
+        ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -117,7 +158,7 @@ ReplaceStatus ReplaceFile(const std::string& path, const std::function<bool(std:
     // Beside the target, so that the rename stays on one file system; the
     // name is shortened so that a long target name still leaves room.
     // mkstemp creates it exclusively, also in a folder that others write to.
-    std::string temp = (folder == "/" ? "" : folder) + "/." + name.substr(0, 200) + ".XXXXXX";
+    std::string temp = (folder == "/" ? "" : folder) + "/" + TempStem(name) + std::string(kTempLetters);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return ReplaceStatus::CannotCreate;
 
@@ -138,7 +179,7 @@ ReplaceStatus ReplaceFile(const std::string& path, const std::function<bool(std:
     }
     int code = 0;
     bool ok = write(stream);
-    ok = ok && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+    ok = ok && std::fflush(stream) == 0 && calls.fsync(::fileno(stream)) == 0;
     if (!ok) code = errno;
     if (std::fclose(stream) != 0 && ok) {
         ok = false;
@@ -146,7 +187,7 @@ ReplaceStatus ReplaceFile(const std::string& path, const std::function<bool(std:
     }
     // rename replaces the entry itself: a link at the target's name is
     // replaced, not followed.
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (ok && calls.rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
         code = errno;
     }
@@ -156,7 +197,12 @@ ReplaceStatus ReplaceFile(const std::string& path, const std::function<bool(std:
         return ReplaceStatus::WriteFailed;
     }
     SyncFolder(folder);
+    RemoveLeftovers(folder, name);
     return ReplaceStatus::Ok;
 }
+
+ReplaceFileCalls& ReplaceFileCallsInUse() { return calls; }
+
+void RestoreReplaceFileCalls() { calls = kSystemCalls; }
 
 }  // namespace platform

@@ -25,8 +25,24 @@ enum class ExistingTarget {
 
 // write gets the open binary stream and returns false when a write failed.
 // The new file keeps the old one's mode (and owner where permitted). On a
-// failure errno tells why.
+// failure errno tells why. After a save, temporary files that earlier saves
+// of the same target left behind (the process killed, the file-size limit
+// reached) are removed: only regular files of ours with this target's
+// temporary name, untouched for over an hour.
 ReplaceStatus ReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                           ExistingTarget existing = ExistingTarget::WriteThroughLinks);
+
+// The calls that make a save durable and final. Tests replace them to make
+// them fail or to see them made; RestoreReplaceFileCalls puts back the
+// system's.
+struct ReplaceFileCalls {
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+ReplaceFileCalls& ReplaceFileCallsInUse();
+void RestoreReplaceFileCalls();
+
+// How old a temporary file must be before a later save removes it.
+inline constexpr int kLeftoverAgeSeconds = 3600;
 
 }  // namespace platform

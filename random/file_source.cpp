@@ -4,11 +4,48 @@
 
 #include "app/main.h"
 #include "platform/dialogs.h"
+#include "platform/read_file.h"
 #include "random/random_file.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What a device read as text may give for one block: 10240 numbers take
+// under 100 KB.
+constexpr std::size_t kTextDeviceBytes = std::size_t(1) << 20;
+
+// A character device has no positions and may never end: a block is what it
+// gives at once, up to limit bytes, read without waiting. A bounded block
+// also keeps a device without line breaks (/dev/zero read as text) from
+// growing one line without end.
+std::string ReadDeviceBlock(int fd, std::size_t limit) {
+    std::string bytes(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, limit - got);
+        if (n > 0) {
+            got += std::size_t(n);
+        } else if (n == 0 || errno != EINTR) {
+            break;  // the end, nothing ready now, or an error
+        }
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+bool IsDevice(std::FILE* stream) {
+    struct stat st {};
+    return ::fstat(::fileno(stream), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+}  // namespace
 
 std::int32_t TFormMain::ReadRandomFile(std::FILE* stream) {
     const RandomFileBlock block = ReadRandomFileBlock(stream, IsTextRandomFile(RandomSourceFile.toStdString()),
@@ -33,10 +70,26 @@ bool TFormMain::RefillRandomFile(std::int32_t need) {
         return false;
     };
 
-    std::FILE* stream = std::fopen(QFile::encodeName(RandomSourceFile).constData(), "rb");
+    // A regular file, or a device that gives numbers without waiting
+    // (/dev/urandom); a fifo, a folder or a socket is refused unopened.
+    std::FILE* stream = platform::OpenStreamForReading(QFile::encodeName(RandomSourceFile).toStdString(),
+                                                       platform::ReadableKinds::RegularFilesAndDevices);
     if (!stream)
         return fail(nullptr, QString("Can't open random source file '%1'.").arg(RandomSourceFile), "Error",
                     platform::MB_ICONERROR);
+    // A device's block is read from memory, always from its start.
+    std::string deviceBlock;
+    const bool device = IsDevice(stream);
+    if (device) {
+        const bool text = IsTextRandomFile(RandomSourceFile.toStdString());
+        deviceBlock = ReadDeviceBlock(::fileno(stream), text ? kTextDeviceBytes : sizeof RandomSamples);
+        std::fclose(stream);
+        RandomFilePosition = 0;
+        stream = fmemopen(deviceBlock.data(), deviceBlock.size(), "rb");
+        if (!stream)
+            return fail(nullptr, QString("Can't read random source file '%1'.").arg(RandomSourceFile), "Error",
+                        platform::MB_ICONERROR);
+    }
     std::int32_t got = 0;
     for (;;) {
         if (fseeko(stream, RandomFilePosition, SEEK_SET) != 0) {
@@ -67,7 +120,7 @@ bool TFormMain::RefillRandomFile(std::int32_t need) {
                     "Tip: To enable automatic restart, check 'Extras > Random source > Loop file'.",
                     "Info", platform::MB_ICONINFORMATION);
     }
-    RandomFilePosition = ftello(stream);
+    RandomFilePosition = device ? 0 : ftello(stream);
     std::fclose(stream);
     RandomCount = got;
     RandomIndex = 0;

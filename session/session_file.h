@@ -22,6 +22,11 @@ inline constexpr std::string_view kSessionFileHeader =
     "# Tromvale 2.0 session file - do not edit unless you know exactly what you do!";
 inline constexpr std::string_view kNextSequence = "[NextSequence]";
 
+// The format has no bound, and a session is held in memory whole. One of
+// 100,000 segments is under 3 MB; this leaves room for twenty times that and
+// bounds what a file that is no session can take.
+inline constexpr std::size_t kMaxSessionFileBytes = std::size_t(64) << 20;
+
 struct SessionFileSegment {
     std::int32_t Position = 0;
     std::int32_t Length = 0;

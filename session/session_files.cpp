@@ -4,32 +4,16 @@
 
 #include "app/settings.h"
 #include "platform/dialogs.h"
+#include "platform/read_file.h"
 #include "platform/replace_file.h"
 #include "session/read_line.h"
 #include "session/session_file.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// Opens only a regular file: a fifo would block the window, and a folder
-// reads as nothing.
-std::FILE* OpenForReading(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* stream = ::fdopen(fd, "rb");
-    if (!stream) ::close(fd);
-    return stream;
-}
 
 // Links the entries into the session as they are read.
 class SessionListSink : public SessionEntrySink {
@@ -89,9 +73,25 @@ void TFormMain::OpenSessionFile(const QString& path) {
 
     SessionFileName = chosen;
     ShowSessionSequence();
+    const auto refuseInvalid = [this] {
+        SessionFileName.clear();
+        ShowSessionSequence();
+        UpdateSessionControls(0);
+        platform::MessageBox(this, "Invalid session file.", "Error", platform::MB_OK | platform::MB_ICONERROR);
+    };
 
-    // A name that cannot be read starts a new session under that name.
-    FileCloser file{OpenForReading(chosen)};
+    // A name that cannot be read (missing, or not a regular file) starts a
+    // new session under that name. A file too large for a session is
+    // refused, unnamed, so that a save cannot put a small session in its place.
+    std::string content;
+    if (!platform::ReadWholeFile(QFile::encodeName(chosen).toStdString(), kMaxSessionFileBytes, content)) {
+        if (errno == EFBIG)
+            refuseInvalid();
+        else
+            UpdateSessionControls(0);
+        return;
+    }
+    FileCloser file{fmemopen(content.data(), content.size(), "rb")};
     if (!file.stream) {
         UpdateSessionControls(0);
         return;
@@ -101,12 +101,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
     ReadLine(file.stream, line);
     const TSessionFileVersion version = SessionFileVersionOf(line);
     if (version == sfUnknown) {
-        std::fclose(file.stream);
-        file.stream = nullptr;
-        SessionFileName.clear();
-        ShowSessionSequence();
-        UpdateSessionControls(0);
-        platform::MessageBox(this, "Invalid session file.", "Error", platform::MB_OK | platform::MB_ICONERROR);
+        refuseInvalid();
         return;
     }
 

@@ -15,6 +15,7 @@
 #include "random/manual_rng.h"
 #include "random/parallel.h"
 #include "random/write_rn.h"
+#include "platform/replace_file.h"
 #include "session/sessedit.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,10 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -196,6 +201,83 @@ bool Unwritable::SetImmutable(bool on) {
     done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     ::close(fd);
     return done;
+}
+
+namespace {
+
+SaveCalls* activeSaveCalls = nullptr;
+
+std::string PathOfDescriptor(int fd) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+}
+
+}  // namespace
+
+SaveCalls::SaveCalls() {
+    activeSaveCalls = this;
+    platform::ReplaceFileCallsInUse() = {
+        [](int fd) {
+            activeSaveCalls->synced.push_back(PathOfDescriptor(fd));
+            if (activeSaveCalls->failFsync) {
+                errno = EIO;
+                return -1;
+            }
+            return ::fsync(fd);
+        },
+        [](const char* from, const char* to) {
+            // By its full name, as the synced files are known.
+            std::error_code error;
+            activeSaveCalls->renamed.emplace_back(std::filesystem::canonical(from, error).string(), to);
+            if (activeSaveCalls->failRename) {
+                errno = EIO;
+                return -1;
+            }
+            return std::rename(from, to);
+        },
+    };
+}
+
+SaveCalls::~SaveCalls() {
+    platform::RestoreReplaceFileCalls();
+    activeSaveCalls = nullptr;
+}
+
+bool SaveCalls::EveryRenameWasSynced() const {
+    for (const auto& [from, to] : renamed)
+        if (std::find(synced.begin(), synced.end(), from) == synced.end()) return false;
+    return true;
+}
+
+Deadline::Deadline(unsigned seconds) {
+    std::signal(SIGALRM, [](int) {
+        static const char message[] = "\nA file operation waited beyond its deadline.\n";
+        [[maybe_unused]] const ssize_t n = ::write(2, message, sizeof message - 1);
+        ::_exit(1);
+    });
+    ::alarm(seconds);
+}
+
+Deadline::~Deadline() {
+    ::alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
+}
+
+void WithEachSaveCallFailing(const std::function<void()>& step) {
+    for (const bool fsyncFails : {true, false}) {
+        SCOPED_TRACE(fsyncFails ? "fsync fails" : "rename fails");
+        SaveCalls calls;
+        calls.failFsync = fsyncFails;
+        calls.failRename = !fsyncFails;
+        step();
+    }
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {

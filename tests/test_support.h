@@ -92,6 +92,41 @@ private:
     unsigned mode_ = 0;
 };
 
+// Stands in for the system calls that finish a save, while it lives: each
+// fsync and rename is recorded by the file it was made on, and either can be
+// made to fail (EIO) as a failing disk or a refused rename would.
+class SaveCalls {
+public:
+    SaveCalls();
+    ~SaveCalls();
+    SaveCalls(const SaveCalls&) = delete;
+    SaveCalls& operator=(const SaveCalls&) = delete;
+
+    bool failFsync = false;
+    bool failRename = false;
+    std::vector<std::string> synced;                            // the files fsync was called on
+    std::vector<std::pair<std::string, std::string>> renamed;  // from (its full name), to
+    // Every rename moved a file that had been synced before it.
+    bool EveryRenameWasSynced() const;
+};
+
+// Runs step once with a save's fsync failing and once with its rename failing.
+void WithEachSaveCallFailing(const std::function<void()>& step);
+
+// Ends the test binary with a message when it is still alive after the
+// given seconds: a read that waits (a fifo, a device) would otherwise hold
+// the test for good.
+class Deadline {
+public:
+    explicit Deadline(unsigned seconds);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+};
+
+// The entries of a folder that are neither "." nor "..", by name.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
+
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);
 

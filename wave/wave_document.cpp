@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "platform/read_file.h"
 #include "wave/samples.h"
 #include "wave/riff.h"
 #include "wave/wav_reader.h"
@@ -78,7 +79,8 @@ void ErrorBox(QWidget* owner, const QString& text) {
 int TFormMain::LoadWavFile(const QString& path) {
     if (CloseWav() == 1) return 1;
 
-    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+    // Only a regular file: a fifo would hold the window, a device never ends.
+    std::FILE* stream = platform::OpenStreamForReading(QFile::encodeName(path).toStdString());
     if (!stream) {
         ErrorBox(this, QString("Can't open WAV file '%1'.").arg(path));
         return 1;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <filesystem>
+#include <sys/stat.h>
 #include <stdexcept>
 
 using namespace testing_support;
@@ -232,6 +233,67 @@ TEST_F(ProgramTest, SaveOverSomethingThatIsNoFileLeavesItAndNoPartialFile) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1) << "only first.wav; the temporary file was removed";
+}
+
+TEST_F(ProgramTest, OnlyARegularFileOpensAsASound) {
+    const Deadline deadline(30);
+    const QString real = StereoSecond("real.wav");
+    fs::create_symlink(real.toStdString(), dir.path() / "link.wav");
+    fs::create_symlink(dir.path() / "gone.wav", dir.path() / "dangling.wav");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.wav").c_str(), 0600), 0);
+    fs::create_directory(dir.path() / "folder.wav");
+    fs::create_symlink("/dev/zero", dir.path() / "zero.wav");
+    Start();
+    const struct {
+        const char* name;
+        bool loads;
+    } cases[] = {
+        {"link.wav", true}, {"dangling.wav", false}, {"fifo.wav", false}, {"folder.wav", false}, {"zero.wav", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(c.name);
+        if (!c.loads) ui.AnswerBox(platform::IDOK);
+        EXPECT_EQ(FormMain->LoadWavFile(path), c.loads ? 0 : 1);
+        EXPECT_EQ(FormMain->WavLoaded, c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(ui.boxes.empty());
+            EXPECT_EQ(FormMain->SampleCount, 8000);
+        } else {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].text, "Can't open WAV file '" + path + "'.");
+            EXPECT_EQ(ui.boxes[0].caption, "Error");
+        }
+        ui.boxes.clear();
+    }
+}
+
+TEST_F(ProgramTest, ASaveWhoseSyncOrRenameFailsKeepsTheOldFile) {
+    const QString path = StereoSecond("voices.wav");
+    const std::string old = ReadBytes(path.toStdString());
+    Start({path});
+    FormMain->SampleData[0] = 0x7F;
+    FormMain->WavModified = true;
+    WithEachSaveCallFailing([&] {
+        ui.AnswerFile(path);
+        ui.AnswerBox(platform::IDOK);
+        EXPECT_EQ(FormMain->SaveWavAs(false), 1);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, "Can't write to WAV file '" + path + "'.");
+        EXPECT_EQ(ui.boxes[0].caption, "Error");
+        EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+        EXPECT_TRUE(FormMain->WavModified);
+        EXPECT_EQ(ReadBytes(path.toStdString()), old);
+        EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"voices.wav"}) << "no temporary file";
+        ui.boxes.clear();
+    });
+    SaveCalls calls;
+    ui.AnswerFile(path);
+    EXPECT_EQ(FormMain->SaveWavAs(false), 0);
+    EXPECT_FALSE(FormMain->WavModified);
+    EXPECT_NE(ReadBytes(path.toStdString()), old);
+    ASSERT_EQ(calls.renamed.size(), 1u);
+    EXPECT_TRUE(calls.EveryRenameWasSynced()) << "the new file is on the disk before it replaces the old one";
 }
 
 TEST_F(ProgramTest, CancelledCloseKeepsTheProgramRunning) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -285,6 +286,46 @@ TEST(IniFileDisk, ALinkedFileIsReplacedAndTheLinkStays) {
     ASSERT_TRUE(ini.UpdateFile());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), "[S]\r\nK=2\r\n");
+}
+
+TEST(IniFileDisk, WhatIsNoRegularFileReadsAsEmptyAndIsNeverReplaced) {
+    const testing_support::Deadline deadline(30);
+    TempDir dir;
+    const auto at = [&](const char* name) { return (dir.path() / name).string(); };
+    WriteBytes(at("real.ini"), "[S]\r\nK=1\r\n");
+    std::filesystem::create_symlink(at("real.ini"), at("link.ini"));
+    std::filesystem::create_symlink(at("gone.ini"), at("dangling.ini"));
+    ASSERT_EQ(::mkfifo(at("fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_directory(at("folder.ini"));
+    std::filesystem::create_symlink("/dev/zero", at("zero.ini"));
+    // Larger than a settings file can be, by one byte.
+    const std::string huge = "[S]\r\nK=1\r\n" + std::string(IniFile::kMaxFileBytes - 9, ';');
+    WriteBytes(at("huge.ini"), huge);
+    const struct {
+        const char* name;
+        std::int32_t value;  // K as read, 0 for none
+        bool saved;          // UpdateFile replaces it
+    } cases[] = {
+        {"link.ini", 1, true},     {"dangling.ini", 0, true}, {"fifo.ini", 0, false},
+        {"folder.ini", 0, false},  {"zero.ini", 0, false},    {"huge.ini", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini(at(c.name));
+        EXPECT_EQ(ini.ReadInteger("S", "K", 0), c.value);
+        ini.WriteInteger("S", "K", 2);
+        std::string error;
+        EXPECT_EQ(ini.UpdateFile(&error), c.saved) << error;
+        if (!c.saved) {
+            EXPECT_NE(error.find(at(c.name)), std::string::npos) << error;
+        }
+    }
+    EXPECT_EQ(ReadBytes(at("real.ini")), "[S]\r\nK=2\r\n");
+    EXPECT_EQ(ReadBytes(at("gone.ini")), "[S]\r\nK=2\r\n") << "a dangling link is a file not made yet";
+    EXPECT_EQ(std::filesystem::status(at("fifo.ini")).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_directory(at("folder.ini")));
+    EXPECT_EQ(std::filesystem::read_symlink(at("zero.ini")), "/dev/zero");
+    EXPECT_EQ(ReadBytes(at("huge.ini")), huge);
 }
 
 }  // namespace

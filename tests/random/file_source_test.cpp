@@ -2,6 +2,11 @@
 
 #include "random_fixture.h"
 
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace engine_test;
 using namespace random_test;
 
@@ -145,6 +150,63 @@ TEST_F(FileSourceTest, ABadLineStartsTheNextAttemptAtTheBeginning) {
     EXPECT_EQ(FormMain->RandomFilePosition, 0);
     FormMain->AbortEvp = false;
     EXPECT_EQ(FormMain->GetRandomNumber(65536), 32868);
+}
+
+TEST_F(FileSourceTest, AFileOfAnotherKindNeverWaitsAndADeviceThatGivesNumbersIsRead) {
+    const testing_support::Deadline deadline(30);
+    namespace fs = std::filesystem;
+    const fs::path d = dir.path();
+    Write("real.pcm", Samples16({1, 2, 3}));
+    fs::create_symlink(d / "real.pcm", d / "link.pcm");
+    fs::create_symlink(d / "gone.pcm", d / "dangling.pcm");
+    ASSERT_EQ(::mkfifo((d / "fifo.pcm").c_str(), 0600), 0);
+    // A writer that never writes: a read would wait for it for good.
+    const int writer = ::open((d / "fifo.pcm").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    fs::create_directory(d / "folder.pcm");
+    fs::create_symlink("/dev/urandom", d / "urandom.pcm");
+    fs::create_symlink("/dev/zero", d / "zero.pcm");
+    fs::create_symlink("/dev/zero", d / "zero.txt");
+    const QString open = "Can't open random source file '%1'.";
+    const QString read = "Can't read random source file '%1'.";
+    struct Case {
+        const char* name;
+        QString box;  // none: a full block is read
+        std::int32_t count = 0;
+    };
+    std::vector<Case> cases = {
+        {"link.pcm", "", 3},     {"dangling.pcm", open}, {"fifo.pcm", open},           {"folder.pcm", open},
+        {"urandom.pcm", "", 10240}, {"zero.pcm", "", 10240},
+        // No line break in sight: what it gives at once holds no number.
+        {"zero.txt", "Error"},
+    };
+    // A device with nothing to give at once: a terminal's master side.
+    if (fs::exists("/dev/ptmx")) {
+        fs::create_symlink("/dev/ptmx", d / "terminal.pcm");
+        cases.push_back({"terminal.pcm", read});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(c.name);
+        Use(path);
+        FormMain->AbortEvp = false;
+        if (!c.box.isEmpty()) ui.AnswerBox(platform::IDOK);
+        FormMain->GetRandomNumber(65536);
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(ui.boxes.empty());
+            EXPECT_EQ(FormMain->RandomCount, c.count);
+            EXPECT_FALSE(FormMain->AbortEvp);
+        } else {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].caption, "Error");
+            if (c.box.contains("%1")) {
+                EXPECT_EQ(ui.boxes[0].text, c.box.arg(path));
+            }
+            EXPECT_TRUE(FormMain->AbortEvp);
+        }
+        ui.boxes.clear();
+    }
+    ::close(writer);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "session/session_file.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -518,6 +519,81 @@ TEST_F(SessionFilesTest, OpenAsksForTheFileAndCancelChangesNothing) {
     EXPECT_EQ(f->SequenceCount, 1);
     EXPECT_EQ(f->SessionFileName, "");
     EXPECT_EQ(f->SessionFolder.toStdString(), dir.path().string() + "/");
+}
+
+TEST_F(SessionFilesTest, WhatIsNoRegularFileOpensAsANewSessionUnderItsName) {
+    const Deadline deadline(30);
+    const QString real = SessionFile("real.evp", TwoEntries());
+    fs::create_symlink(real.toStdString(), dir.path() / "link.evp");
+    fs::create_symlink(dir.path() / "gone.evp", dir.path() / "dangling.evp");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.evp").c_str(), 0600), 0);
+    fs::create_directory(dir.path() / "folder.evp");
+    fs::create_symlink("/dev/zero", dir.path() / "zero.evp");
+    const struct {
+        const char* name;
+        int entries;
+    } cases[] = {
+        {"link.evp", 2}, {"dangling.evp", 0}, {"fifo.evp", 0}, {"folder.evp", 0}, {"zero.evp", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f->OpenSessionFile(dir.file(c.name));
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(f->SessionFileName, dir.file(c.name));
+        EXPECT_EQ(f->SequenceCount, c.entries);
+        EXPECT_FALSE(f->SessionModified);
+    }
+    // Saved under that name, what is no file is refused, not replaced.
+    Record("q", {{1, 2}});
+    ui.AnswerFile(dir.file("zero.evp"));
+    ui.AnswerBox(platform::IDCANCEL);
+    EXPECT_EQ(f->SaveSessionFile(false), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Can't open session file '" + dir.file("zero.evp") + "' for writing.");
+    EXPECT_EQ(fs::read_symlink(dir.path() / "zero.evp"), "/dev/zero");
+}
+
+TEST_F(SessionFilesTest, AFileTooLargeForASessionIsRefusedAndLeavesNoName) {
+    // A session header, then more than any session holds.
+    std::string bytes = TwoEntries();
+    bytes.resize(kMaxSessionFileBytes + 1, '7');
+    const QString path = SessionFile("huge.evp", bytes);
+    ui.AnswerBox(platform::IDOK);
+    f->OpenSessionFile(path);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Invalid session file.");
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+    EXPECT_EQ(f->SessionFileName, "") << "a later save cannot take its name unasked";
+    EXPECT_EQ(f->SequenceCount, 0);
+}
+
+TEST_F(SessionFilesTest, ASaveWhoseSyncOrRenameFailsKeepsTheOldFileAndTheChanges) {
+    const QString path = SessionFile("night.evp", TwoEntries());
+    f->OpenSessionFile(path);
+    f->EditQuestion->setText("changed");
+    ASSERT_TRUE(f->SessionModified);
+    WithEachSaveCallFailing([&] {
+        ui.AnswerFile(path);
+        ui.AnswerBox(platform::IDCANCEL);
+        EXPECT_EQ(f->SaveSessionFile(false), 1);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, "Can't write to session file '" + path + "'.");
+        EXPECT_EQ(ui.boxes[0].caption, "Error");
+        EXPECT_EQ(ui.boxes[0].flags, platform::MB_ICONERROR | platform::MB_RETRYCANCEL);
+        EXPECT_TRUE(f->SessionModified);
+        EXPECT_TRUE(f->ButtonSaveSessionFile->isEnabled());
+        EXPECT_EQ(ReadBytes(path.toStdString()), TwoEntries());
+        EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"night.evp", "voices.wav"}))
+            << "no temporary file";
+        ui.boxes.clear();
+    });
+    SaveCalls calls;
+    ui.AnswerFile(path);
+    EXPECT_EQ(f->SaveSessionFile(false), 0);
+    EXPECT_FALSE(f->SessionModified);
+    EXPECT_NE(ReadBytes(path.toStdString()).find("\r\nchanged\r\n"), std::string::npos);
+    ASSERT_EQ(calls.renamed.size(), 1u);
+    EXPECT_TRUE(calls.EveryRenameWasSynced()) << "the new file is on the disk before it replaces the old one";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -490,6 +491,85 @@ TEST_F(SettingsFileTest, TheConfigurationFolderIsMadeOnTheFirstSaveAndReadAtTheN
     FormMain->SettingsFile = {config, true};
     FormMain->show();
     EXPECT_TRUE(FormMain->CheckBoxOverlap->isChecked());
+}
+
+TEST_F(SettingsFileTest, AFileThatIsNoRegularFileStartsWithTheDefaultsAndIsNeverReplaced) {
+    const Deadline deadline(30);
+    namespace fs = std::filesystem;
+    const std::string kept = "[SEGMENTS]\r\nSegmentDuration=500\r\n";
+    const struct {
+        const char* kind;
+        std::function<void(const fs::path&)> make;
+        bool saved;  // "Save now" replaces it
+    } cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+        {"endless", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
+        {"too large",
+         [&](const fs::path& p) { WriteBytes(p, kept + std::string(platform::IniFile::kMaxFileBytes, ';')); }, false},
+        {"dangling link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "made.ini", p); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const fs::path folder = dir.path() / c.kind;
+        fs::create_directory(folder);
+        const fs::path file = folder / "tromvale.ini";
+        c.make(file);
+        const auto before = fs::symlink_status(file).type();
+        const std::string bytes = fs::is_regular_file(file) && !fs::is_symlink(file) ? ReadBytes(file) : "";
+
+        DestroyForms();
+        CreateProgramForms();
+        FormMain->SettingsFile = {QString::fromStdString(file.string()), false};
+        FormMain->show();
+        EXPECT_EQ(FormMain->pos(), QPoint(200, 100));
+        EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 80);
+        EXPECT_TRUE(ui.boxes.empty());
+
+        if (!c.saved) ui.AnswerBox(platform::IDOK);
+        FormSettings->ButtonSaveNow->click();
+        if (c.saved) {
+            EXPECT_TRUE(ui.boxes.empty());
+            EXPECT_TRUE(fs::is_regular_file(folder / "made.ini"));
+        } else {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].caption, "Error");
+            EXPECT_TRUE(ui.boxes[0].text.contains(QString::fromStdString(file.string())))
+                << ui.boxes[0].text.toStdString();
+            EXPECT_EQ(fs::symlink_status(file).type(), before);
+            if (!bytes.empty()) {
+                EXPECT_EQ(ReadBytes(file), bytes);
+            }
+        }
+        FormMain->close();  // the save at the end fails without a word
+        EXPECT_EQ(ui.boxes.size(), c.saved ? 0u : 1u);
+        EXPECT_EQ(fs::symlink_status(file).type(), before);
+        ui.boxes.clear();
+    }
+}
+
+TEST_F(SettingsFileTest, ASaveWhoseSyncOrRenameFailsIsReportedAndKeepsTheOldFile) {
+    const std::string old = "[SEGMENTS]\r\nSegmentDuration=500\r\nCustom=mine\r\n";
+    Start(old);
+    FormMain->CSpinEditSegDuration->setValue(700);
+    WithEachSaveCallFailing([&] {
+        ui.AnswerBox(platform::IDOK);
+        FormSettings->ButtonSaveNow->click();
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "Error");
+        EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+        EXPECT_TRUE(ui.boxes[0].text.contains(path)) << ui.boxes[0].text.toStdString();
+        EXPECT_EQ(Saved(), old);
+        EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"tromvale.ini"}) << "no temporary file";
+        ui.boxes.clear();
+    });
+    // The save that goes through syncs the new file before it takes the old one's place.
+    SaveCalls calls;
+    FormSettings->ButtonSaveNow->click();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(platform::IniFile(path.toStdString()).ReadInteger("SEGMENTS", "SegmentDuration", 0), 700);
+    ASSERT_EQ(calls.renamed.size(), 1u);
+    EXPECT_TRUE(calls.EveryRenameWasSynced());
 }
 
 }  // namespace
