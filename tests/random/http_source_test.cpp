@@ -28,8 +28,32 @@ TEST(ServiceAddress, HostShowsNeitherPathNorCredentials) {
         {"host.example/x?y", "host.example"},
         {"host.example?y=/z", "host.example"},
         {"name@host", "host"},
+        // A user-info ends at the last "@", whatever it holds.
+        {"http://user:s3cret?PW@host.example/x", "host.example"},
+        {"http://user:s3/cr?et@host.example:81/x?y", "host.example:81"},
+        {"http://us@er:p@ss@host.example/", "host.example"},
+        {"https://user:pa#ss@host.example/", "host.example"},
+        {"http://:pw@host.example", "host.example"},
+        {"http://user:pw@", ""},
+        // So an "@" after the host is read as the end of a user-info too.
+        {"http://host.example/?mail=a@b.example", "b.example"},
     };
     for (const auto& c : cases) EXPECT_EQ(ServiceHost(c.address), c.host) << c.address;
+}
+
+TEST(ServiceAddress, MessagesLoseEveryPartOfTheUserInfo) {
+    const struct {
+        const char* address;
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"http://alice:s3cret@h/", "bad alice:s3cret in alice or s3cret", "bad *** in *** or ***"},
+        {"http://alice:s3cret?PW@h/", "Could not resolve host: alice, port s3cret?PW", "Could not resolve host: ***, port ***"},
+        {"http://bob@h/", "user bob", "user ***"},
+        {"http://al:pw@h/", "Failed at all: al:pw", "Failed at all: ***"},
+        {"http://h/", "h said no", "h said no"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutUserInfo(c.message, c.address), c.shown) << c.address;
 }
 
 TEST(ServiceReply, NumbersUntilTheFirstPieceThatIsNoneOrOutOfRange) {
@@ -228,14 +252,29 @@ TEST_F(HttpSourceTest, CredentialsInTheAddressAreNeverShown) {
     // A port where nothing listens: the request fails at once.
     int port = 0;
     { LoopbackHttpServer probe([](const std::string&) { return std::string(); }); port = probe.port(); }
-    Use("http://alice:s3cret@127.0.0.1:" + std::to_string(port) + "/?n=%num%");
-    EXPECT_EQ(FormMain->MenuPrefRndSrcHttp->text(), QString("I&nternet [127.0.0.1:%1] ...").arg(port));
-    ui.AnswerBox(platform::IDOK);
-    EXPECT_EQ(FormMain->GetRandomNumber(10), 0);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_FALSE(ui.boxes[0].text.contains("s3cret")) << ui.boxes[0].text.toStdString();
-    EXPECT_FALSE(ui.boxes[0].text.contains("alice"));
-    EXPECT_TRUE(ui.boxes[0].text.startsWith("Failed to retrieve random numbers from the Internet: "));
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    const std::string addresses[] = {
+        "http://alice:s3cret@" + host + "/?n=%num%",
+        "http://alice:s3cret?PW@" + host + "/?n=%num%",
+        "http://alice:s3/cret@" + host + "/",
+        "http://alice:s3cret#PW@" + host + "/",
+        "http://alice@" + host + "/",
+        "HTTP://alice:s3cret@@" + host,
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        Use(address);
+        EXPECT_EQ(FormMain->MenuPrefRndSrcHttp->text(), QString::fromStdString("I&nternet [" + host + "] ..."));
+        ui.boxes.clear();
+        ui.AnswerBox(platform::IDOK);
+        FormMain->AbortEvp = false;
+        EXPECT_EQ(FormMain->GetRandomNumber(10), 0);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        const QString text = ui.boxes[0].text;
+        EXPECT_TRUE(text.startsWith("Failed to retrieve random numbers from the Internet: "));
+        for (const char* secret : {"alice", "s3cret", "cret", "PW"})
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+    }
 }
 
 TEST(HttpGet, OnlyHttpAndHttpsAreRequested) {
