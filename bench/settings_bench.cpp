@@ -1,5 +1,6 @@
-// Cost of reading a settings file whose service-address history holds 10,000
-// addresses: the whole LoadSettings of the start, list filled included.
+// Cost of reading and of writing a settings file whose service-address
+// history holds 10,000 addresses: the whole LoadSettings of the start, list
+// filled included, and the whole SaveSettings.
 
 #include "program_bench_main.h"
 
@@ -51,6 +52,26 @@ void BM_LoadSettingsWithAddressHistory(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadSettingsWithAddressHistory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The save of the same history, over the file the load read.
+void BM_SaveSettingsWithAddressHistory(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::string path = TempFile("tromvale_settings_save_bench.ini");
+    const std::string text = SettingsWithHistory(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+        FormMain->SettingsFile = {QString::fromStdString(path), false};
+        FormInputString->ComboBoxUrl->clear();
+        FormMain->LoadSettings();
+        state.ResumeTiming();
+        if (!FormMain->SaveSettings()) state.SkipWithError("save failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_SaveSettingsWithAddressHistory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
