@@ -7,8 +7,10 @@
 #include <QThread>
 #include <QTimerEvent>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <typeinfo>
@@ -63,14 +65,7 @@ public:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (Paints(event->type())) return false;
         if (IsInput(event)) return true;
-        if (event->type() == QEvent::Timer) {
-            // A timer that comes due again and again during the wait fires once.
-            const int id = static_cast<QTimerEvent*>(event)->timerId();
-            for (const Deferred& d : deferred_)
-                if (d.receiver == receiver && d.event->type() == QEvent::Timer &&
-                    static_cast<QTimerEvent*>(d.event.get())->timerId() == id)
-                    return true;
-        }
+        if (HeldAlready(receiver, event)) return true;
         std::unique_ptr<QEvent> copy(event->clone());
         // A class without its own clone() copies only its QEvent part.
         if (typeid(*copy) == typeid(*event)) deferred_.push_back({receiver, std::move(copy)});
@@ -85,6 +80,21 @@ public:
     }
 
 private:
+    // A timer that comes due again and again during the wait, or a socket
+    // that stays readable, is held once; each posted message of the program
+    // is held on its own.
+    bool HeldAlready(QObject* receiver, QEvent* event) const {
+        if (event->type() >= QEvent::User) return false;
+        const auto timerId = [](QEvent* e) {
+            return e->type() == QEvent::Timer ? static_cast<QTimerEvent*>(e)->timerId() : 0;
+        };
+        for (const Deferred& d : deferred_)
+            if (d.receiver == receiver && d.event->type() == event->type() &&
+                timerId(d.event.get()) == timerId(event))
+                return true;
+        return false;
+    }
+
     struct Deferred {
         QPointer<QObject> receiver;
         std::unique_ptr<QEvent> event;
@@ -101,7 +111,9 @@ void RunWhilePainting(const std::function<void()>& work) {
         work();
         return;
     }
-    std::atomic<bool> done = false;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
     std::exception_ptr failure;
     std::thread worker([&] {
         try {
@@ -109,13 +121,23 @@ void RunWhilePainting(const std::function<void()>& work) {
         } catch (...) {
             failure = std::current_exception();
         }
-        done = true;
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        finished.notify_one();
         dispatcher->wakeUp();
     });
     PaintOnlyFilter filter;
     app->installEventFilter(&filter);
-    while (!done)
+    for (;;) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+        // Events that are held back come again at once (a socket that stays
+        // readable, a timer of no interval): a short pause keeps the wait
+        // from spinning.
+        std::unique_lock lock(mutex);
+        if (finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; })) break;
+    }
     app->removeEventFilter(&filter);
     worker.join();
     filter.Release();
