@@ -147,8 +147,15 @@ void SaveAddressHistory(IniFile& f, const char* section, const QComboBox* list) 
 // Appended to what the list holds, up to the first missing number; an empty
 // value is an item too.
 void LoadAddressHistory(const IniFile& f, const char* section, QComboBox* list) {
-    for (int n = 1; f.ValueExists(section, HistoryKey(n)); ++n)
-        AddSortedItem(list, FromUtf8(f.ReadString(section, HistoryKey(n), "")));
+    // One pass over the section and one sort, however long the history is.
+    const platform::IniSectionValues values = f.ReadSection(section);
+    QStringList items;
+    for (int n = 1;; ++n) {
+        const std::string* value = values.Find(HistoryKey(n));
+        if (!value) break;
+        items << FromUtf8(*value);
+    }
+    AddSortedItems(list, items);
 }
 
 // A stored address becomes the combo's text, and joins the detected ports'

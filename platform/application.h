@@ -50,6 +50,9 @@ public:
     std::uintptr_t WParam;
     std::intptr_t LParam;
     QStringList Files;  // WM_DROPFILES only: the dropped paths, in order
+
+    // A wait that may not run it holds a copy back for later.
+    MessageEvent* clone() const override { return new MessageEvent(*this); }
 };
 
 // Posts a message to a window; it is handled when the event loop next runs.

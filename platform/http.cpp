@@ -1,5 +1,7 @@
 #include "platform/http.h"
 
+#include "platform/paint_only_wait.h"
+
 #include <curl/curl.h>
 
 #include <cctype>
@@ -76,6 +78,8 @@ HttpReply HttpGet(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, g_timeouts.connectMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, g_timeouts.totalMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, g_timeouts.stalledSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tromvale/2.5");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
@@ -84,7 +88,8 @@ HttpReply HttpGet(const std::string& url) {
     struct curl_slist* headers = curl_slist_append(nullptr, "Accept: text/plain, text/html, */*");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    const CURLcode result = curl_easy_perform(curl);
+    CURLcode result = CURLE_OK;
+    RunWhilePainting([&] { result = curl_easy_perform(curl); });
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);

@@ -15,12 +15,17 @@ struct HttpReply {
     std::string error;  // set when !ok
 };
 
+// A server that accepts and never answers, or answers a byte at a time, may
+// not hold the window for long.
 struct HttpTimeouts {
     long connectMs = 15000;
-    // The random-number service asks its clients to allow up to two minutes.
-    long totalMs = 120000;
+    // No byte at all for this long ends the request.
+    long stalledSeconds = 15;
+    long totalMs = 30000;
 };
 
+// The window keeps repainting while the request runs, and nothing else of
+// the program runs inside it.
 HttpReply HttpGet(const std::string& url);
 
 // For tests: shorter time-outs, so that a server that never answers fails quickly.

@@ -28,6 +28,12 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string LowerName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = Lower(c);
+    return lower;
+}
+
 // The name of a section header line, or false for any other line.
 bool HeaderName(std::string_view line, std::string_view& name) {
     line = Trim(line);
@@ -210,6 +216,23 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fall
 double IniFile::ReadFloat(std::string_view section, std::string_view key, double fallback) const {
     double value = fallback;
     return ParseProfileFloat(ReadString(section, key, ""), value) ? value : fallback;
+}
+
+const std::string* IniSectionValues::Find(std::string_view key) const {
+    const auto it = values_.find(LowerName(key));
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+IniSectionValues IniFile::ReadSection(std::string_view section) const {
+    IniSectionValues result;
+    const SectionSpan span = FindSection(section);
+    if (!span.found) return result;
+    std::string_view name, value;
+    for (std::size_t j = span.header + 1; j < span.end; ++j)
+        if (KeyValue(lines_[j].text, name, value))
+            // The first of a repeated key counts, as for a single read.
+            result.values_.try_emplace(LowerName(name), CutValue(value, kMaxValueBytes));
+    return result;
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

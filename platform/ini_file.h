@@ -14,9 +14,22 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
+
+// The values of one section, read in one pass for a caller that looks up many
+// keys of a large section; each key is found as ReadString finds it.
+class IniSectionValues {
+public:
+    // The value without the blanks around it, or null when the key is missing.
+    const std::string* Find(std::string_view key) const;
+
+private:
+    friend class IniFile;
+    std::unordered_map<std::string, std::string> values_;  // by key in lower case
+};
 
 class IniFile {
 public:
@@ -50,6 +63,8 @@ public:
     // A finite real number with '.' as its decimal point; anything else gives
     // the fallback.
     double ReadFloat(std::string_view section, std::string_view key, double fallback) const;
+    // Every key of the section at once; empty when the section is missing.
+    IniSectionValues ReadSection(std::string_view section) const;
 
     // A value is written up to its first line break, so that it cannot add
     // lines of its own to the file.

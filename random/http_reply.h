@@ -14,10 +14,20 @@ inline constexpr std::int32_t kServiceBatch = 1024;
 // Replaces "%num%", then "%min%", then "%max%", each without regard to case.
 std::string ExpandServiceTemplate(std::string_view address, std::int32_t num, std::int64_t min, std::int64_t max);
 
+// The user name and password in front of the host ("user:pass@"), without
+// its "@"; empty when there is none. It ends at the last "@" after the first
+// "//" (or in the whole address without one), whatever "/", "?" or "#" it
+// holds, so that no part of a password is ever taken for the host or the path.
+std::string_view ServiceUserInfo(std::string_view address);
+
 // The host (with its port) that a caption shows: the text after the first
-// "//", before the first "/" and then before the first "?"; a user name or
-// password ("user:pass@") in front of the host is left out.
+// "//" and after the user-info, before the first "/" and then before the
+// first "?".
 std::string ServiceHost(std::string_view address);
+
+// message with every appearance of the address's user-info, of its user name
+// and of its password replaced by "***".
+std::string WithoutUserInfo(std::string message, std::string_view address);
 
 // Fills values (at most max) from a reply of one decimal integer per line
 // (runs of line feeds count as one); stops at the first piece that is no

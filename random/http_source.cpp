@@ -10,24 +10,6 @@
 const char* const TFormMain::DefaultRandomSourceHttp =
     "https://www.random.org/integers/?num=%num%&min=%min%&max=%max%&col=1&base=10&format=plain&rnd=new";
 
-namespace {
-
-// A user name and password written into the address ("user:pass@host") are
-// never shown, also not where the HTTP client's message repeats them.
-QString WithoutCredentials(QString message, const std::string& address) {
-    std::size_t begin = address.find("//");
-    begin = begin == std::string::npos ? 0 : begin + 2;
-    const std::size_t end = address.find_first_of("/?#", begin);
-    const std::string authority = address.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-    const std::size_t at = authority.rfind('@');
-    if (at == std::string::npos) return message;
-    const QString userInfo = QString::fromStdString(authority.substr(0, at));
-    if (!userInfo.isEmpty()) message.replace(userInfo, "***");
-    return message;
-}
-
-}  // namespace
-
 bool TFormMain::RefillRandomHttp(const QString& caption) {
     // One wide range for every batch: a batch drawn for a small bound then
     // serves every later bound too, each value reduced to it.
@@ -45,7 +27,8 @@ bool TFormMain::RefillRandomHttp(const QString& caption) {
         AbortEvp = true;
         platform::MessageBox(this,
                              "Failed to retrieve random numbers from the Internet: " +
-                                 WithoutCredentials(QString::fromStdString(reply.error), address),
+                                 // A user name and password in the address are never shown.
+                                 QString::fromStdString(WithoutUserInfo(reply.error, address)),
                              "Error", platform::MB_OK | platform::MB_ICONERROR);
         restoreCaption();
         return false;

@@ -91,8 +91,10 @@ void TFormMain::MenuExtrasWriteRNClick() {
     // Nothing may open the log in place of the dump file while it runs.
     DumpRunning = true;
     DumpStopRequested = false;
-    for (QAction* item : {MenuFileEVP, MenuExtrasWriteRN, MenuExtrasProtRN}) item->setEnabled(false);
+    // Nor may a playback start and end the dump with its Stop.
+    for (QAction* item : {MenuFileEVP, MenuFilePlay, MenuExtrasWriteRN, MenuExtrasProtRN}) item->setEnabled(false);
     ButtonRndPlay->setEnabled(false);
+    ButtonPlay->setEnabled(false);
     WriteRandomNumbers(count);
     DumpRunning = false;
 
@@ -105,8 +107,9 @@ void TFormMain::MenuExtrasWriteRNClick() {
 void TFormMain::WriteRandomNumbers(std::int32_t count) {
     std::FILE* const file = LogFile;
     for (std::int32_t i = 0; i < count; ++i) {
-        // A Stop of another playback closes the file under the dump.
-        if (AbortEvp || DumpStopRequested || !file || LogFile != file) break;
+        // A Stop of another playback closes the file under the dump; a
+        // failed write ends it, its box comes when the file is closed.
+        if (AbortEvp || DumpStopRequested || !file || LogFile != file || LogWriteError) break;
         GetRandomNumber(1000000000);
     }
 }

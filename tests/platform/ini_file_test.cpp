@@ -104,6 +104,37 @@ TEST(IniFileRead, NamesIgnoreCaseAndLineEndsAndBlanks) {
     EXPECT_EQ(ini.ReadString("NONE", "Key", "fallback"), "fallback");
 }
 
+TEST(IniFileRead, ASectionReadAtOnceFindsWhatEachSingleReadFinds) {
+    const IniFile ini = Text(
+        "Stray=before any section\n"
+        "[segments]\n"
+        "  segmentDURATION = 0x40 \n"
+        "Twice=first\r\n"
+        "TWICE=second\r\n"
+        "no equals sign here\n"
+        "Empty=\n"
+        "Long=" + std::string(3000, 'y') + "\n"
+        "[Other]\n"
+        "Key=other\n"
+        "[SEGMENTS]\n"
+        "Later=only in the second block\n");
+    const char* const sections[] = {"SEGMENTS", "other", "NONE"};
+    const char* const keys[] = {"SegmentDuration", "twice", "Twice", "Empty", "Long", "Key", "Later",
+                                "Stray", "no equals sign here", "Missing", "SegmentDuration2"};
+    for (const char* section : sections) {
+        const platform::IniSectionValues values = ini.ReadSection(section);
+        for (const char* key : keys) {
+            SCOPED_TRACE(std::string(section) + " " + key);
+            const std::string* found = values.Find(key);
+            ASSERT_EQ(found != nullptr, ini.ValueExists(section, key));
+            if (found) {
+                EXPECT_EQ(*found, ini.ReadString(section, key, "-"));
+            }
+        }
+    }
+    EXPECT_EQ(*ini.ReadSection("segments").Find("TWICE"), "first");
+}
+
 TEST(IniFileRead, AVeryLongValueIsCutWhereTheProfileReaderCutsIt) {
     const std::string longValue(5000, 'x');
     EXPECT_EQ(Text("[S]\nV=" + longValue + "\n").ReadString("S", "V", ""), std::string(IniFile::kMaxValueBytes, 'x'));

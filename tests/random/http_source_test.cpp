@@ -6,6 +6,10 @@
 #include "random/http_reply.h"
 #include "random_fixture.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
 using namespace engine_test;
 using namespace random_test;
 
@@ -28,8 +32,32 @@ TEST(ServiceAddress, HostShowsNeitherPathNorCredentials) {
         {"host.example/x?y", "host.example"},
         {"host.example?y=/z", "host.example"},
         {"name@host", "host"},
+        // A user-info ends at the last "@", whatever it holds.
+        {"http://user:s3cret?PW@host.example/x", "host.example"},
+        {"http://user:s3/cr?et@host.example:81/x?y", "host.example:81"},
+        {"http://us@er:p@ss@host.example/", "host.example"},
+        {"https://user:pa#ss@host.example/", "host.example"},
+        {"http://:pw@host.example", "host.example"},
+        {"http://user:pw@", ""},
+        // So an "@" after the host is read as the end of a user-info too.
+        {"http://host.example/?mail=a@b.example", "b.example"},
     };
     for (const auto& c : cases) EXPECT_EQ(ServiceHost(c.address), c.host) << c.address;
+}
+
+TEST(ServiceAddress, MessagesLoseEveryPartOfTheUserInfo) {
+    const struct {
+        const char* address;
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"http://alice:s3cret@h/", "bad alice:s3cret in alice or s3cret", "bad *** in *** or ***"},
+        {"http://alice:s3cret?PW@h/", "Could not resolve host: alice, port s3cret?PW", "Could not resolve host: ***, port ***"},
+        {"http://bob@h/", "user bob", "user ***"},
+        {"http://al:pw@h/", "Failed at all: al:pw", "Failed at all: ***"},
+        {"http://h/", "h said no", "h said no"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutUserInfo(c.message, c.address), c.shown) << c.address;
 }
 
 TEST(ServiceReply, NumbersUntilTheFirstPieceThatIsNoneOrOutOfRange) {
@@ -140,7 +168,7 @@ TEST_F(HttpSourceTest, RetrieveNewNumbersForEachEvpDropsTheBatch) {
 }
 
 TEST_F(HttpSourceTest, EveryFailedRequestShowsItsBoxStopsTheEvpAndLogsNothing) {
-    platform::SetHttpTimeouts({2000, 400});
+    platform::SetHttpTimeouts({.connectMs = 2000, .totalMs = 400});
     struct Case {
         const char* name;
         std::string reply;  // empty: the server never answers
@@ -228,14 +256,129 @@ TEST_F(HttpSourceTest, CredentialsInTheAddressAreNeverShown) {
     // A port where nothing listens: the request fails at once.
     int port = 0;
     { LoopbackHttpServer probe([](const std::string&) { return std::string(); }); port = probe.port(); }
-    Use("http://alice:s3cret@127.0.0.1:" + std::to_string(port) + "/?n=%num%");
-    EXPECT_EQ(FormMain->MenuPrefRndSrcHttp->text(), QString("I&nternet [127.0.0.1:%1] ...").arg(port));
-    ui.AnswerBox(platform::IDOK);
-    EXPECT_EQ(FormMain->GetRandomNumber(10), 0);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_FALSE(ui.boxes[0].text.contains("s3cret")) << ui.boxes[0].text.toStdString();
-    EXPECT_FALSE(ui.boxes[0].text.contains("alice"));
-    EXPECT_TRUE(ui.boxes[0].text.startsWith("Failed to retrieve random numbers from the Internet: "));
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    const std::string addresses[] = {
+        "http://alice:s3cret@" + host + "/?n=%num%",
+        "http://alice:s3cret?PW@" + host + "/?n=%num%",
+        "http://alice:s3/cret@" + host + "/",
+        "http://alice:s3cret#PW@" + host + "/",
+        "http://alice@" + host + "/",
+        "HTTP://alice:s3cret@@" + host,
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        Use(address);
+        EXPECT_EQ(FormMain->MenuPrefRndSrcHttp->text(), QString::fromStdString("I&nternet [" + host + "] ..."));
+        ui.boxes.clear();
+        ui.AnswerBox(platform::IDOK);
+        FormMain->AbortEvp = false;
+        EXPECT_EQ(FormMain->GetRandomNumber(10), 0);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        const QString text = ui.boxes[0].text;
+        EXPECT_TRUE(text.startsWith("Failed to retrieve random numbers from the Internet: "));
+        for (const char* secret : {"alice", "s3cret", "cret", "PW"})
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+    }
+}
+
+// Counts the paint events it gets.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// Records the window messages posted to it.
+class MessageRecorder : public QObject {
+public:
+    std::vector<platform::MessageId> received;
+
+protected:
+    bool event(QEvent* e) override {
+        if (const auto* m = dynamic_cast<platform::MessageEvent*>(e)) {
+            received.push_back(m->Message);
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+TEST_F(HttpSourceTest, AStalledOrTricklingServerEndsInTheBoxWhileOnlyPaintingRuns) {
+    struct Case {
+        const char* name;
+        int trickleMs;  // 0: the server never answers
+        platform::HttpTimeouts limits;
+        const char* detail;  // in the box, after the failure's text
+    };
+    const Case cases[] = {
+        {"never answers", 0, {.connectMs = 2000, .stalledSeconds = 1, .totalMs = 20000}, "too slow"},
+        {"a byte at a time", 50, {.connectMs = 2000, .stalledSeconds = 10, .totalMs = 1500}, "timed out"},
+    };
+    PaintCounter window;
+    window.resize(50, 50);
+    window.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SetHttpTimeouts(c.limits);
+        LoopbackHttpServer server([&c](const std::string&) {
+            return c.trickleMs ? LoopbackHttpServer::Reply(200, std::string(300, '7') + "\n") : std::string();
+        });
+        server.Trickle(c.trickleMs);
+        Use(server.base() + "/");
+        const QString caption = FormMain->windowTitle();
+        QCoreApplication::processEvents();
+
+        // Waiting when the request starts: a repaint, two device completions
+        // and a timer that is due at once.
+        window.paints = 0;
+        window.update();
+        MessageRecorder device;
+        platform::PostMessage(&device, platform::MM_WOM_DONE);
+        platform::PostMessage(&device, platform::MM_WIM_DATA);
+        int fired = 0;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+        timer.start(0);
+
+        ui.boxes.clear();
+        ui.AnswerBox(platform::IDOK);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(FormMain->GetRandomNumber(10), 0);
+        EXPECT_LT(clock.elapsed(), 8000);
+        EXPECT_GT(window.paints, 0) << "the window repaints during the request";
+        EXPECT_TRUE(device.received.empty()) << "no completion runs inside the request";
+        EXPECT_EQ(fired, 0);
+
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "Error");
+        EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+        EXPECT_TRUE(ui.boxes[0].text.startsWith("Failed to retrieve random numbers from the Internet: "));
+        EXPECT_TRUE(ui.boxes[0].text.contains(c.detail)) << ui.boxes[0].text.toStdString();
+        EXPECT_TRUE(FormMain->AbortEvp);
+        EXPECT_EQ(FormMain->RandomCount, 0);
+        EXPECT_EQ(FormMain->RandomIndex, 0);
+        EXPECT_EQ(FormMain->windowTitle(), caption);
+
+        // What was held back comes afterwards, in its order, and once.
+        for (clock.restart(); (device.received.size() < 2 || fired == 0) && clock.elapsed() < 2000;)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(device.received, (std::vector<platform::MessageId>{platform::MM_WOM_DONE, platform::MM_WIM_DATA}));
+        EXPECT_EQ(fired, 1);
+        FormMain->AbortEvp = false;
+    }
+}
+
+TEST(HttpGet, EveryRequestIsBoundedByDefault) {
+    const platform::HttpTimeouts limits;
+    EXPECT_EQ(limits.connectMs, 15000);
+    EXPECT_EQ(limits.stalledSeconds, 15);
+    EXPECT_EQ(limits.totalMs, 30000);
+    platform::SetHttpTimeouts({});
+    EXPECT_EQ(platform::GetHttpTimeouts().totalMs, 30000);
 }
 
 TEST(HttpGet, OnlyHttpAndHttpsAreRequested) {
@@ -249,7 +392,7 @@ TEST(HttpGet, OnlyHttpAndHttpsAreRequested) {
 TEST(HttpGet, AServerThatSpeaksNoTlsFailsOverHttps) {
     // A plain-HTTP server spoken to over TLS cannot complete the handshake.
     LoopbackHttpServer server([](const std::string&) { return LoopbackHttpServer::Reply(200, "1\n"); });
-    platform::SetHttpTimeouts({2000, 2000});
+    platform::SetHttpTimeouts({.connectMs = 2000, .totalMs = 2000});
     const platform::HttpReply reply = platform::HttpGet("https://127.0.0.1:" + std::to_string(server.port()) + "/");
     platform::SetHttpTimeouts({});
     EXPECT_FALSE(reply.ok);

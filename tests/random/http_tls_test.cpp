@@ -89,7 +89,7 @@ private:
 TEST(HttpGetTls, AnUnverifiedCertificateIsRefused) {
     for (const char* commonName : {"127.0.0.1", "rng.example"}) {
         LoopbackTlsServer server(commonName);
-        platform::SetHttpTimeouts({3000, 5000});
+        platform::SetHttpTimeouts({.connectMs = 3000, .totalMs = 5000});
         const platform::HttpReply reply = platform::HttpGet("https://127.0.0.1:" + std::to_string(server.port()) + "/");
         platform::SetHttpTimeouts({});
         EXPECT_FALSE(reply.ok) << commonName;

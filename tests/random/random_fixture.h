@@ -27,6 +27,7 @@ namespace random_test {
 // One HTTP/1.0-style server on a free loopback port. Each request's path is
 // recorded and answered by the handler with a whole raw reply; an empty
 // reply keeps the connection open without answering until the server stops.
+// With a trickle set, the reply goes out one byte per that many ms.
 class LoopbackHttpServer {
 public:
     using Handler = std::function<std::string(const std::string& path)>;
@@ -41,6 +42,7 @@ public:
         ::close(listen_);
     }
 
+    void Trickle(int ms) { trickleMs_ = ms; }
     int port() const { return port_; }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
     std::vector<std::string> paths() {
@@ -84,6 +86,11 @@ private:
                     pollfd q{c, POLLIN, 0};
                     if (::poll(&q, 1, 20) > 0 && ::recv(c, buffer, sizeof buffer, 0) <= 0) break;
                 }
+            } else if (trickleMs_ > 0) {
+                for (std::size_t i = 0; i < reply.size() && !stop_; ++i) {
+                    if (::send(c, reply.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+                    ::poll(nullptr, 0, trickleMs_);
+                }
             } else {
                 ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
             }
@@ -95,6 +102,7 @@ private:
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<int> trickleMs_{0};
     std::thread thread_;
     std::mutex mutex_;
     std::vector<std::string> paths_;

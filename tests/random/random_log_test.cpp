@@ -1,11 +1,16 @@
 // The log command and the dump of random numbers with its dialog.
 
 #include "app/settings.h"
+#include "random/http_reply.h"
 #include "random/parallel.h"
 #include "random/write_rn.h"
 #include "random_fixture.h"
 
 #include <QTimer>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
 
 using namespace engine_test;
 using namespace random_test;
@@ -63,6 +68,8 @@ TEST_F(RandomLogTest, DumpWritesOneRawValuePerLine) {
     EXPECT_FALSE(FormMain->LogEnabled);
     EXPECT_TRUE(FormMain->MenuExtrasWriteRN->isEnabled());
     EXPECT_TRUE(FormMain->ButtonRndPlay->isEnabled());
+    EXPECT_TRUE(FormMain->ButtonPlay->isEnabled());
+    EXPECT_TRUE(FormMain->MenuFilePlay->isEnabled());
     EXPECT_EQ(FormMain->RandomNumberFolder, dir.file(""));
 }
 
@@ -123,6 +130,55 @@ TEST_F(RandomLogTest, AFailedWriteIsReportedWhenTheFileCloses) {
     FormMain->LogEnabled = false;
 }
 
+TEST_F(RandomLogTest, ADumpStopsDrawingAtTheFirstFailedWrite) {
+    // Each batch of the service is 1024 lines of 11 bytes.
+    LoopbackHttpServer server([](const std::string&) {
+        std::string body;
+        for (int i = 0; i < kServiceBatch; ++i) body += "123456789\n";
+        return LoopbackHttpServer::Reply(200, body);
+    });
+    FormMain->SelectRandomSource(RndSrcHttp, QString(), QString::fromStdString(server.base() + "/"), false);
+    struct Case {
+        const char* what;
+        rlim_t sizeLimit;  // 0: the file is a link to a full disk
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"a full disk fails the first buffer written", 0, 1},
+        {"a file-size limit fails the write within the third batch", 30000, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = server.paths().size();
+        const QString path = dir.file(c.sizeLimit ? "limited.txt" : "full.txt");
+        if (!c.sizeLimit) std::filesystem::create_symlink("/dev/full", path.toStdString());
+        Count(20 * kServiceBatch);
+        ui.AnswerFile(path);
+        ui.AnswerBox(platform::IDOK);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit low = old;
+        if (c.sizeLimit) low.rlim_cur = c.sizeLimit;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+        FormMain->MenuExtrasWriteRN->trigger();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(server.paths().size() - before, c.requests);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_TRUE(ui.boxes[0].text.startsWith("Couldn't write the random numbers to '" + path + "':"))
+            << ui.boxes[0].text.toStdString();
+        EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+        if (c.sizeLimit) {
+            EXPECT_EQ(std::filesystem::file_size(path.toStdString()), c.sizeLimit);
+        }
+        EXPECT_EQ(FormMain->LogFile, nullptr);
+        EXPECT_FALSE(FormMain->DumpRunning);
+        ui.boxes.clear();
+    }
+}
+
 TEST_F(RandomLogTest, DumpWithAWaitingSourceCannotBeReenteredAndEndsWhenTheProgramCloses) {
     SteppingCounter counter;
     counter.Install(1000000);
@@ -137,14 +193,16 @@ TEST_F(RandomLogTest, DumpWithAWaitingSourceCannotBeReenteredAndEndsWhenTheProgr
     const QString path = dir.file("dump.txt");
     ui.AnswerFile(path);
     int ticks = 0;
-    bool makeEvpEnabled = true;
+    bool playEnabled = true;
     bool closed = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
         if (ticks == 1) {
             // Nothing may replace the dump's file inside it.
-            makeEvpEnabled = FormMain->ButtonRndPlay->isEnabled() || FormMain->MenuExtrasWriteRN->isEnabled();
+            // Nor may a playback start, whose Stop would end the dump.
+            playEnabled = FormMain->ButtonRndPlay->isEnabled() || FormMain->MenuExtrasWriteRN->isEnabled() ||
+                          FormMain->ButtonPlay->isEnabled() || FormMain->MenuFilePlay->isEnabled();
             FormMain->MenuExtrasWriteRNClick();
         } else if (ticks == 3) {
             closed = FormMain->close();
@@ -154,7 +212,7 @@ TEST_F(RandomLogTest, DumpWithAWaitingSourceCannotBeReenteredAndEndsWhenTheProgr
     timer.start(1);
     FormMain->MenuExtrasWriteRN->trigger();
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(makeEvpEnabled);
+    EXPECT_FALSE(playEnabled);
     EXPECT_FALSE(FormMain->DumpRunning);
     EXPECT_EQ(FormMain->LogFile, nullptr);
     const std::string text = Log(path);

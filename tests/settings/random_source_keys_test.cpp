@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 #include "random/input.h"
 #include "random/parallel.h"
+#include "random/sorted_combo.h"
 #include "random/random_fixture.h"
 
 #include <map>
@@ -72,6 +73,12 @@ TEST_F(RandomSourceKeysTest, AddressHistoryReadsUpToTheFirstGapAndSaveDeletesOnl
          {},
          {"", "http://x/"},
          {{1, ""}, {2, "http://x/"}, {3, std::nullopt}}},
+        {"keys in any case; equal addresses but for case stay in file order; a repeated key reads its first",
+         "randomsourcehttp1=http://B/\r\nRANDOMSOURCEHTTP2=http://a/\r\nRandomSourceHttp3=http://b/\r\n"
+         "RandomSourceHttp2=http://repeated/\r\n",
+         {},
+         {"http://a/", "http://B/", "http://b/"},
+         {{1, "http://a/"}, {2, "http://B/"}, {3, "http://b/"}, {4, std::nullopt}}},
         {"no key 1: no history, and a save of an empty list deletes nothing",
          "RandomSourceHttp2=http://x/\r\n",
          {},
@@ -95,6 +102,29 @@ TEST_F(RandomSourceKeysTest, AddressHistoryReadsUpToTheFirstGapAndSaveDeletesOnl
                 EXPECT_EQ(saved.ReadString("RANDOMSOURCE", key, "(missing)"), *value) << key;
             }
         }
+    }
+}
+
+TEST(SortedList, ManyTextsAtOnceEndAsWhenAddedOneByOne) {
+    const QStringList before = {"http://a/", "http://C/", "http://e/"};
+    const QStringList texts = {"http://d/", "http://c/", "http://A/", "", "http://z/", "http://c/", "http://B/"};
+    for (const bool editable : {true, false}) {
+        SCOPED_TRACE(editable ? "editable" : "not editable");
+        QComboBox oneByOne, atOnce;
+        for (QComboBox* list : {&oneByOne, &atOnce}) {
+            list->setEditable(editable);
+            list->addItems(before);
+            list->setCurrentIndex(1);
+            if (editable) list->setEditText("typed");
+        }
+        for (const QString& text : texts) AddSortedItem(&oneByOne, text);
+        AddSortedItems(&atOnce, texts);
+        QStringList a, b;
+        for (int i = 0; i < oneByOne.count(); ++i) a << oneByOne.itemText(i);
+        for (int i = 0; i < atOnce.count(); ++i) b << atOnce.itemText(i);
+        EXPECT_EQ(b, a);
+        EXPECT_EQ(atOnce.currentText(), oneByOne.currentText());
+        EXPECT_EQ(atOnce.currentIndex(), oneByOne.currentIndex());
     }
 }
 
