@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string_view>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 TEST(FormatTimeText, Durations) {

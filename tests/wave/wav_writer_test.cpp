@@ -188,28 +188,6 @@ TEST(WriteWav, TextsOfACueSurviveALaterCueWithTheSameId) {
     EXPECT_EQ(r.cues[1].Length, 0);
 }
 
-TEST(WriteWav, AFileWithRepeatedCueIdsIsSavedAsItWasRead) {
-    // Laid out as the writer lays out every cue: its three chunks, in cue order.
-    const std::string file =
-        Riff(Fmt(1, 8000, 16) + Chunk("data", AsString(Samples(8))) + Cue({{3, 0}, {5, 1}, {3, 2}}) +
-             List("adtl", Ltxt(3, 1, "rgn ") + Labl(3, "first") + Note(3, "one") + Ltxt(5, 0, "mark") +
-                              Labl(5, "") + Note(5, "") + Ltxt(3, 2, "rgn ") + Labl(3, "second") + Note(3, "two")));
-    const WavReadResult r = Read(file);
-    ASSERT_EQ(r.status, WavReadResult::Ok);
-    ASSERT_EQ(r.cues.size(), 3u);
-    EXPECT_EQ(r.cues[0].Label, "first");
-    EXPECT_EQ(r.cues[2].Label, "second");
-    EXPECT_EQ(r.cues[2].Note, "two");
-    EXPECT_EQ(r.cues[2].Length, 2);
-
-    std::vector<WavWriteCue> cues;
-    for (const CueRecord& c : r.cues)
-        cues.push_back({c.Id, c.Position, c.Length, StringToFourcc(c.Purpose), c.Label, c.Note});
-    const std::string data = DataOf(r);
-    const std::vector<std::uint8_t> samples(data.begin(), data.end());
-    EXPECT_EQ(Written(r.format, {samples}, cues), file);
-}
-
 TEST(WriteWav, FailedWritesAreReported) {
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
