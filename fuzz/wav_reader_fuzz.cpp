@@ -10,7 +10,6 @@
 #include <cstring>
 #include <span>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -51,15 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::memcmp(second.data.get(), first.data.get(), std::size_t(first.dataSize)) == 0, "samples");
     Check(!second.cueCountMismatch, "cue count");
     Check(second.cues.size() == first.cues.size(), "cues");
-    // Only the first cue with an id takes the records of that id, and the
-    // writer writes records only for it, so every read cue survives a save.
-    std::unordered_map<std::uint32_t, std::size_t> firstWithId;
-    for (std::size_t i = 0; i < first.cues.size(); ++i) firstWithId.try_emplace(first.cues[i].Id, i);
+    // Cues that share an id take that id's records in turn, and the writer
+    // writes the records of every cue in cue order, so every read cue
+    // survives a save; the id 0 matches no record.
     for (std::size_t i = 0; i < first.cues.size(); ++i) {
         const CueRecord& a = first.cues[i];
         const CueRecord& b = second.cues[i];
         Check(a.Id == b.Id && a.Position == b.Position, "cue point");
-        if (a.Id == 0 || firstWithId[a.Id] != i) {
+        if (a.Id == 0) {
             Check(b.Length == 0 && b.Purpose.empty() && b.Label.empty() && b.Note.empty(), "unmatched cue");
             continue;
         }

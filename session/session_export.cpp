@@ -49,14 +49,15 @@ void TFormMain::LayOutCurrentSequence(std::vector<WavPiece>& pieces, std::vector
     const std::int64_t frameBytes = FrameSize;
 
     // Stored segments were never checked against this sound. As the replay
-    // does: a plain segment is cut to the sound and left out when nothing of
-    // it is left; a cross-faded one is rendered whole, silence outside.
+    // does: a plain segment is cut to the sound; a cross-faded one is
+    // rendered whole, silence outside. Every segment gets its cue, also one
+    // of which nothing is written (its length is then 0).
     std::int64_t written = 0;  // frames laid out before this segment
     for (const SEGMENT* s = SessionCurrent->Segments; s; s = s->Next) {
-        if (s->Length <= 0 || frameBytes <= 0) continue;
         std::int64_t begin = s->Position;
-        std::int64_t frames = s->Length;
+        std::int64_t frames = frameBytes > 0 ? std::max<std::int64_t>(s->Length, 0) : 0;
         if (s->CrossFade) {
+            // Rendered even when empty: it still sets where the previous piece ended.
             pieces.push_back({std::uint64_t(frames * frameBytes), [render, begin, frames] {
                                   render->prevSegmentEnd = RenderCrossFadeBlock(
                                       render->sound, begin, frames, render->prevSegmentEnd, render->shape,
@@ -66,11 +67,12 @@ void TFormMain::LayOutCurrentSequence(std::vector<WavPiece>& pieces, std::vector
         } else {
             const std::int64_t end = std::min<std::int64_t>(begin + frames, SampleCount);
             begin = std::max<std::int64_t>(begin, 0);
-            if (!SampleData || end <= begin) continue;
-            frames = end - begin;
-            const std::span<const std::uint8_t> bytes(SampleData.get() + begin * frameBytes,
-                                                      std::size_t(frames * frameBytes));
-            pieces.push_back({bytes.size(), [bytes] { return bytes; }});
+            frames = SampleData && end > begin ? end - begin : 0;
+            if (frames > 0) {
+                const std::span<const std::uint8_t> bytes(SampleData.get() + begin * frameBytes,
+                                                          std::size_t(frames * frameBytes));
+                pieces.push_back({bytes.size(), [bytes] { return bytes; }});
+            }
         }
 
         WavWriteCue cue;

@@ -3,22 +3,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 std::string FormatTimeText(double seconds) {
-    // Rounding to whole milliseconds before the split carries a rest of
-    // 59.9995 s and more into the next minute instead of printing "60.000".
     if (!std::isfinite(seconds)) seconds = 0.0;
     const bool negative = seconds < 0;
     const double magnitude = std::min(std::fabs(seconds), 1e15);
-    const long long totalMs = std::llround(magnitude * 1000.0);
-    const long long ms = totalMs % 1000;
-    const long long totalSeconds = totalMs / 1000;
-    const long long s = totalSeconds % 60;
-    const long long m = totalSeconds / 60 % 60;
-    const long long h = totalSeconds / 3600;
+    // Hours and minutes truncate; the rest is printed with three decimals.
+    long long h = static_cast<long long>(magnitude / 3600);
+    long long m = static_cast<long long>((magnitude - 3600.0 * double(h)) / 60);
+    const double rest = std::max(0.0, magnitude - (3600.0 * double(h) + 60.0 * double(m)));
+    char restText[32];
+    std::snprintf(restText, sizeof restText, "%06.3f", rest);
+    // A rest of 59.9995 s or more prints as "60.000": carry it into the
+    // minutes, and those into the hours, so that no time reads "0:00:60.000".
+    if (std::strcmp(restText, "60.000") == 0) {
+        std::strcpy(restText, "00.000");
+        ++m;
+    }
+    h += m / 60;
+    m %= 60;
 
+    const bool zero = h == 0 && m == 0 && std::strcmp(restText, "00.000") == 0;
     char text[64];
-    std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld.%03lld", negative && totalMs != 0 ? "-" : "", h, m, s, ms);
+    std::snprintf(text, sizeof text, "%s%lld:%02lld:%s", negative && !zero ? "-" : "", h, m, restText);
     return text;
 }
 

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-// "%d:%02d:%06.3f" of hours, minutes and seconds.
+// "%d:%02d:%06.3f" of the hours and minutes, both truncated, and the seconds
+// left over; seconds that print as 60.000 carry into the minutes.
 std::string FormatTimeText(double seconds);
 
 int GetSampleAt(const std::uint8_t* buffer, frame_t frame, int frameSize, int bitsPerSample);

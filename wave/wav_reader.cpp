@@ -86,18 +86,25 @@ WAVEFORMATEX DecodeFormat(const unsigned char* b) {
 }
 
 // Applies the "ltxt", "labl" and "note" chunks of one "adtl" list to the cues.
+// Where several cues share an id, the chunks of each kind with that id go to
+// them in turn, as a writer lays them out cue after cue; chunks beyond the
+// last such cue go to the last one. A unique id gets every chunk of its own.
 void ApplyLabelList(const std::vector<unsigned char>& list, std::vector<CueRecord>& cues,
-                    const std::unordered_map<std::uint32_t, std::size_t>& firstCueWithId) {
+                    const std::unordered_map<std::uint32_t, std::vector<std::size_t>>& cuesWithId) {
     auto read = [&list](std::int64_t pos, void* buffer, std::size_t n) -> std::size_t {
         if (pos < 0 || pos >= std::int64_t(list.size())) return 0;
         n = std::min<std::size_t>(n, list.size() - std::size_t(pos));
         std::memcpy(buffer, list.data() + pos, n);
         return n;
     };
-    auto cueFor = [&](std::uint32_t id) -> CueRecord* {
+    enum Kind { Length, Label, Note };
+    std::unordered_map<std::uint32_t, std::size_t> seen[3];  // chunks of each kind met, per id
+    auto cueFor = [&](Kind kind, std::uint32_t id) -> CueRecord* {
         if (id == 0) return nullptr;
-        const auto it = firstCueWithId.find(id);
-        return it == firstCueWithId.end() ? nullptr : &cues[it->second];
+        const auto it = cuesWithId.find(id);
+        if (it == cuesWithId.end()) return nullptr;
+        const std::size_t turn = std::min(seen[kind][id]++, it->second.size() - 1);
+        return &cues[it->second[turn]];
     };
 
     ChunkWalker walker(read, 4, std::int64_t(list.size()));
@@ -106,7 +113,7 @@ void ApplyLabelList(const std::vector<unsigned char>& list, std::vector<CueRecor
         if (chunk.id == kLtxt) {
             unsigned char record[20] = {};
             read(chunk.dataOffset, record, std::min<std::size_t>(chunk.size, sizeof record));
-            if (CueRecord* cue = cueFor(Le32(record))) {
+            if (CueRecord* cue = cueFor(Length, Le32(record))) {
                 cue->Length = std::int32_t(Le32(record + 4));
                 cue->Purpose = FourccToString(Le32(record + 8));
                 if (cue->Purpose.empty()) cue->Purpose = "rgn";
@@ -114,7 +121,7 @@ void ApplyLabelList(const std::vector<unsigned char>& list, std::vector<CueRecor
         } else if (chunk.id == kLabl || chunk.id == kNote) {
             unsigned char record[4 + 256] = {};
             read(chunk.dataOffset, record, std::min<std::size_t>(chunk.size, sizeof record));
-            if (CueRecord* cue = cueFor(Le32(record))) {
+            if (CueRecord* cue = cueFor(chunk.id == kLabl ? Label : Note, Le32(record))) {
                 const char* text = reinterpret_cast<const char*>(record + 4);
                 (chunk.id == kLabl ? cue->Label : cue->Note).assign(text, strnlen(text, 256));
             }
@@ -158,12 +165,12 @@ void ReadCues(std::FILE* stream, const RiffChunkInfo& riff, std::int64_t fileSiz
     std::vector<unsigned char> points(std::size_t(count) * 24, 0);
     ReadAt(stream, pointsOffset, points.data(), points.size());
     std::vector<CueRecord> cues(static_cast<std::size_t>(count));
-    std::unordered_map<std::uint32_t, std::size_t> firstCueWithId;
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> cuesWithId;
     for (std::size_t i = 0; i < cues.size(); ++i) {
         const unsigned char* p = points.data() + 24 * i;
         cues[i].Id = Le32(p);
         cues[i].Position = std::int32_t(Le32(p + 20));
-        if (cues[i].Id != 0) firstCueWithId.try_emplace(cues[i].Id, i);
+        if (cues[i].Id != 0) cuesWithId[cues[i].Id].push_back(i);
     }
     points = {};
 
@@ -171,7 +178,7 @@ void ReadCues(std::FILE* stream, const RiffChunkInfo& riff, std::int64_t fileSiz
         const std::int64_t size = std::min<std::int64_t>(list.size, fileSize - list.dataOffset);
         std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
         if (ReadAt(stream, list.dataOffset, bytes.data(), bytes.size()) != bytes.size()) continue;
-        ApplyLabelList(bytes, cues, firstCueWithId);
+        ApplyLabelList(bytes, cues, cuesWithId);
     }
     result.cues = std::move(cues);
 }

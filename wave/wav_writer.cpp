@@ -1,7 +1,6 @@
 #include "wave/wav_writer.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -74,16 +73,8 @@ bool WriteWavPieces(std::FILE* stream, const WAVEFORMATEX& format, const std::ve
                     const std::vector<WavWriteCue>& cues) {
     std::uint64_t dataBytes = 0;
     for (const WavPiece& piece : pieces) dataBytes += piece.size;
-    // A reader gives a cue's texts to the first cue of its id, so texts written
-    // for a later cue of the same id would overwrite the first one's.
-    std::vector<bool> writesTexts(cues.size(), true);
-    {
-        std::unordered_set<std::uint32_t> seen;
-        for (std::size_t i = 0; i < cues.size(); ++i) writesTexts[i] = seen.insert(cues[i].Id).second;
-    }
     std::uint64_t listBytes = 4;
-    for (std::size_t i = 0; i < cues.size(); ++i)
-        if (writesTexts[i]) listBytes += 28 + 12 + TextBytes(cues[i].Label) + 12 + TextBytes(cues[i].Note);
+    for (const WavWriteCue& cue : cues) listBytes += 28 + 12 + TextBytes(cue.Label) + 12 + TextBytes(cue.Note);
     const std::uint64_t fileBytes = 44 + dataBytes + (dataBytes & 1) + 12 + 24 * std::uint64_t(cues.size()) + 8 + listBytes;
     // The sizes must fit their 32-bit fields.
     if (fileBytes - 8 > 0xFFFFFFFF) return false;
@@ -131,9 +122,7 @@ bool WriteWavPieces(std::FILE* stream, const WAVEFORMATEX& format, const std::ve
     w.Fourcc("LIST");
     w.U32(0);
     w.Fourcc("adtl");
-    for (std::size_t i = 0; i < cues.size(); ++i) {
-        if (!writesTexts[i]) continue;
-        const WavWriteCue& cue = cues[i];
+    for (const WavWriteCue& cue : cues) {
         w.Fourcc("ltxt");
         w.U32(20);
         w.U32(cue.Id);

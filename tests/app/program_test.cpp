@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "platform/application.h"
 #include "test_support.h"
+#include "wave/riff_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,26 @@ TEST_F(ProgramTest, SaveWritesTheSoundAndRenamesTheWindow) {
     EXPECT_FALSE(FormMain->WavModified);
     EXPECT_EQ(FormMain->windowTitle(), "saved.wav - Tromvale 2.5");
     EXPECT_TRUE(fs::exists(dir.path() / "saved.wav"));
+}
+
+TEST_F(ProgramTest, ASoundWhoseCuesShareAnIdIsSavedAsItWasLoaded) {
+    using namespace riff_bytes;
+    const std::string file =
+        Riff(Fmt(1, 8000, 16) + Chunk("data", std::string(20, '\x02')) + Cue({{4, 0}, {4, 3}, {9, 5}, {4, 7}}) +
+             List("adtl", Ltxt(4, 3, "rgn ") + Labl(4, "first") + Note(4, "") + Ltxt(4, 2, "mark") +
+                              Labl(4, "second") + Note(4, "two") + Ltxt(9, 0, "rgn ") + Labl(9, "") + Note(9, "") +
+                              Ltxt(4, 1, "rgn ") + Labl(4, "") + Note(4, "last")));
+    const QString path = dir.file("shared.wav");
+    WriteBytes(path.toStdString(), file);
+    Start({path});
+    ASSERT_EQ(FormMain->CueCount, 4);
+    EXPECT_EQ(FormMain->CueArray[0].Label, "first");
+    EXPECT_EQ(FormMain->CueArray[1].Label, "second");
+    EXPECT_EQ(FormMain->CueArray[1].Purpose, "mark");
+    EXPECT_EQ(FormMain->CueArray[3].Note, "last");
+    const QString saved = dir.file("saved.wav");
+    ASSERT_EQ(FormMain->WriteWavFile(saved, wwWholeSound), 0);
+    EXPECT_EQ(ReadBytes(saved.toStdString()), file);
 }
 
 TEST_F(ProgramTest, SaveIntoAMissingFolderIsRefusedAndKeepsTheState) {

@@ -5,6 +5,7 @@
 
 #include "engine/autocut.h"
 #include "engine/echodlg.h"
+#include "engine/speed.h"
 
 #include <cmath>
 
@@ -63,6 +64,34 @@ TEST_F(EffectsTest, EchoTakesItsParametersFromTheDialogAndTheSoundsOwnRate) {
     EXPECT_EQ(FormMain->EchoDecay, 50);
     EXPECT_EQ(FormEcho->LabelDelay->text(), "Delay: 20 ms");
     EXPECT_TRUE(FormMain->WavModified);
+}
+
+TEST_F(EffectsTest, EchoAfterPlayingFasterKeepsItsDelayInTheSoundsOwnFrames) {
+    // 100 ms at 1000 Hz: 100 frames, however fast the sound last played.
+    std::vector<int> pulse(400, 0);
+    pulse[0] = 16000;
+    StartMono(pulse, 1000);
+    FormSpeedControlWindow->TrackBarSpeed->setValue(25);
+    ASSERT_EQ(FormSpeedControlWindow->GetSpeedPercent(), 150);
+    FormMain->ButtonPlay->click();
+    ASSERT_EQ(FormMain->PlayState, psPlayWav);
+    FormMain->ButtonStop->click();
+    Deliver();
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(FormMain->WaveFormat.nSamplesPerSec, 1500u) << "the device was opened at 150 %";
+
+    ui.AnswerModal([](QDialog&) {
+        FormEcho->ScrollBarDelay->setValue(100);
+        return platform::mrOk;
+    });
+    FormMain->MenuExtrasEcho->trigger();
+    std::vector<int> want(400, 0);
+    want[0] = 16000;
+    want[100] = 8000;
+    want[200] = 4000;
+    want[300] = 2000;
+    EXPECT_EQ(Samples(), want);
+    EXPECT_EQ(FormMain->FileSampleRate, 1000);
 }
 
 TEST_F(EffectsTest, ACancelledEchoChangesNothing) {

@@ -4,6 +4,7 @@
 #include "input_fixture.h"
 
 #include "app/settings.h"
+#include "wave/samples.h"
 
 using namespace engine_test;
 
@@ -40,6 +41,8 @@ TEST_P(RecordingFormats, TheNewSoundHoldsExactlyTheBytesThatCameIn) {
     Capture(c.frames, bufferFrames);
     EXPECT_EQ(FormMain->DataSize, (c.frames / bufferFrames) * bufferFrames * blockAlign);
     EXPECT_EQ(FormMain->StatusBarPanels[1]->text(), QString("%1 KB").arg(FormMain->DataSize / 1024));
+    const double recordedSeconds = double((c.frames / bufferFrames) * bufferFrames) / rate;
+    EXPECT_EQ(FormMain->StatusBarPanels[2]->text(), QString::fromStdString("Time: " + FormatTimeText(recordedSeconds)));
     EXPECT_FALSE(FormMain->ButtonRecord->isEnabled());
     EXPECT_TRUE(FormMain->ButtonStop->isEnabled());
 
@@ -68,6 +71,18 @@ TEST_P(RecordingFormats, TheNewSoundHoldsExactlyTheBytesThatCameIn) {
     EXPECT_EQ(FormMain->WaveInHandle, nullptr);
     EXPECT_EQ(FormMain->RecordChainHead, nullptr);
     EXPECT_FALSE(FormRecLevel->isVisible());
+    EXPECT_EQ(FormMain->StatusBarPanels[2]->text(),
+              QString::fromStdString("Time: " + FormatTimeText(double(c.frames) / rate)));
+
+    // The saved header: the rate, the bytes a second and a frame, the bits.
+    const QString saved = dir.file("recorded.wav");
+    ASSERT_EQ(FormMain->WriteWavFile(saved, wwWholeSound), 0);
+    const std::string header = testing_support::ReadBytes(saved.toStdString()).substr(0, 36);
+    ASSERT_EQ(header.size(), 36u);
+    EXPECT_EQ(header.substr(22, 14), riff_bytes::Le16(std::uint16_t(c.channels)) + riff_bytes::Le32(std::uint32_t(rate)) +
+                                         riff_bytes::Le32(std::uint32_t(rate * blockAlign)) +
+                                         riff_bytes::Le16(std::uint16_t(blockAlign)) +
+                                         riff_bytes::Le16(std::uint16_t(c.bits)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -106,6 +106,24 @@ TEST(RandomFormulas, LogisticMapFromOneHalfWithFourReachesOneThenZero) {
     EXPECT_EQ(LogisticStep(2.0L, 0.5L), 0.5L);  // the fixed point 1 - 1/r
 }
 
+TEST(RandomFormulas, LogisticStepMultipliesRAndXFirst) {
+    // At r = 3.8 the map is chaotic: a last bit rounded otherwise by another
+    // order of the products grows until the values differ as a whole.
+    for (const long double x0 : {0.1L, 0.5L, 0.3L, 0.123456789L}) {
+        long double x = x0;
+        long double want = x0;
+        long double otherOrder = x0;
+        for (int step = 1; step <= 1000; ++step) {
+            const long double rx = 3.8L * want;
+            want = rx * (1.0L - want);
+            otherOrder = 3.8L * (otherOrder * (1.0L - otherOrder));
+            x = LogisticStep(3.8L, x);
+            ASSERT_EQ(x, want) << "from " << double(x0) << ", step " << step;
+        }
+        EXPECT_GT(std::fabs(otherOrder - want), 1e-3L) << "the two orders part from " << double(x0);
+    }
+}
+
 TEST(RandomFormulas, NonPositiveBoundGivesZero) {
     for (std::int32_t n : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
         EXPECT_EQ(ScaleUniform31(0x7FFFFFFF, n), 0) << n;

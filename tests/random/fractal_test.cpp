@@ -109,6 +109,19 @@ TEST_F(FractalTest, MakeEvpDrawsTheLogisticMapAndLogsThePopulation) {
     EXPECT_EQ(lines.substr(0, 5), "0.95\r");
 }
 
+TEST_F(FractalTest, ManyDrawsFollowTheMapWithTheProductOfRAndXFirst) {
+    FormMain->FractalGrowthConstant = 3.8L;
+    FormMain->FractalPopulation = 0.1L;
+    FormMain->SelectRandomSource(RndSrcFractal, QString(), QString(), false);
+    long double x = 0.1L;
+    for (int draw = 1; draw <= 500; ++draw) {
+        const long double rx = 3.8L * x;
+        x = rx * (1.0L - x);
+        ASSERT_EQ(FormMain->GetRandomNumber(1'000'000'000), ScaleFractal(x, 1'000'000'000)) << "draw " << draw;
+    }
+    EXPECT_EQ(FormMain->FractalPopulation, x);
+}
+
 TEST_F(FractalTest, PopulationReachingOneStaysInsideTheBound) {
     FormMain->FractalGrowthConstant = 4;
     FormMain->FractalPopulation = 0.5L;

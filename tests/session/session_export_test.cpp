@@ -174,6 +174,32 @@ TEST_F(SessionExportTest, CrossFadedSegmentsAreRenderedFromSilenceTheSameEachTim
     EXPECT_EQ(r.cues[2].Position, 90);
 }
 
+TEST_F(SessionExportTest, ASegmentOfLengthZeroGetsItsCue) {
+    Link({{10, 50, 1, "", true, 0}, {300, 0, 2, "ah", true, 4}, {600, 30, 3, "", true, 2}, {700, 0, 5, "", false, 9}});
+    const WavReadResult r = ReadWav(Export(dir.file("zero.wav")));
+    ASSERT_EQ(r.status, WavReadResult::Ok);
+    // The empty cross-faded segment still ends the piece before the next one.
+    frame_t prev = NoPrevSegment;
+    std::string want = Faded(10, 50, prev);
+    want += Faded(300, 0, prev);
+    want += Faded(600, 30, prev);
+    EXPECT_EQ(Data(r), want);
+    ASSERT_EQ(r.cues.size(), 4u);
+    const std::uint32_t ids[] = {1, 2, 3, 5};
+    const std::int32_t positions[] = {0, 50, 50, 80};
+    const std::int32_t lengths[] = {50, 0, 30, 0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.cues[i].Id, ids[i]) << i;
+        EXPECT_EQ(r.cues[i].Position, positions[i]) << i;
+        EXPECT_EQ(r.cues[i].Length, lengths[i]) << i;
+        EXPECT_EQ(r.cues[i].Purpose, "rgn") << i;
+    }
+    EXPECT_EQ(r.cues[1].Label, "Segment 2 (\"ah\")");
+    EXPECT_EQ(r.cues[1].Note, "File: voices.wav, Time: 0:00:00.000 (0:00:00.037 - 0:00:00.037), Segment/Cue: 4");
+    EXPECT_EQ(r.cues[3].Label, "Segment 5");
+    EXPECT_EQ(r.cues[3].Note, "File: voices.wav, Time: 0:00:00.000 (0:00:00.087 - 0:00:00.087), Segment/Cue: 9");
+}
+
 TEST_F(SessionExportTest, SegmentsOutsideTheSoundAreCutToIt) {
     Link({{990, 20, 1},
           {-5, 10, 2},
@@ -188,13 +214,29 @@ TEST_F(SessionExportTest, SegmentsOutsideTheSoundAreCutToIt) {
     ASSERT_EQ(r.status, WavReadResult::Ok);
     frame_t prev = NoPrevSegment;
     EXPECT_EQ(Data(r), Frames(990, 10) + Frames(0, 5) + Faded(995, 10, prev));
-    ASSERT_EQ(r.cues.size(), 3u);
-    EXPECT_EQ(r.cues[0].Id, 1u);
-    EXPECT_EQ(r.cues[1].Id, 2u);
-    EXPECT_EQ(r.cues[1].Position, 10);
-    EXPECT_EQ(r.cues[1].Length, 5);
-    EXPECT_EQ(r.cues[2].Id, 8u);
-    EXPECT_EQ(r.cues[2].Position, 15);
+    // Every segment has its cue; one of which nothing is written has length 0.
+    struct Expected {
+        std::int32_t position, length;
+        const char* note;
+    };
+    const Expected cues[] = {
+        {0, 10, "Time: 0:00:00.001 (0:00:00.124 - 0:00:00.125)"},
+        {10, 5, "Time: 0:00:00.001 (0:00:00.000 - 0:00:00.001)"},
+        {15, 0, "Time: 0:00:00.000 (0:00:00.250 - 0:00:00.250)"},
+        {15, 0, "Time: 0:00:00.000 (74:33:55.455 - 74:33:55.455)"},
+        {15, 0, "Time: 0:00:00.000 (0:00:00.000 - 0:00:00.000)"},
+        {15, 0, "Time: 0:00:00.000 (0:00:00.001 - 0:00:00.001)"},
+        {15, 0, "Time: 0:00:00.000 (0:00:00.001 - 0:00:00.001)"},
+        {15, 10, "Time: 0:00:00.001 (0:00:00.124 - 0:00:00.126)"},
+    };
+    ASSERT_EQ(r.cues.size(), std::size(cues));
+    for (std::size_t i = 0; i < std::size(cues); ++i) {
+        EXPECT_EQ(r.cues[i].Id, i + 1) << i;
+        EXPECT_EQ(r.cues[i].Position, cues[i].position) << i;
+        EXPECT_EQ(r.cues[i].Length, cues[i].length) << i;
+        EXPECT_EQ(r.cues[i].Label, "Segment " + std::to_string(i + 1));
+        EXPECT_EQ(r.cues[i].Note, "File: voices.wav, " + std::string(cues[i].note) + ", Segment/Cue: 0") << i;
+    }
     // The session keeps the segments as they were stored.
     EXPECT_EQ(f->SessionHead->Segments->Length, 20);
 }

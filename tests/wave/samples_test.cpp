@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 TEST(FormatTimeText, Durations) {
@@ -15,15 +17,47 @@ TEST(FormatTimeText, Durations) {
         {0, "0:00:00.000"},
         {62.5, "0:01:02.500"},
         {3723.5, "1:02:03.500"},
-        {59.9994, "0:00:59.999"},
-        {59.9996, "0:01:00.000"},   // rounded before the split: never "60.000"
-        {3599.9996, "1:00:00.000"},
-        {119.9995, "0:02:00.000"},
+        {0.0225, "0:00:00.022"},  // the seconds are printed, not rounded to milliseconds first
+        {0.0015, "0:00:00.002"},
+        {0.0005, "0:00:00.001"},
         {0.0004, "0:00:00.000"},
+        {1.0005, "0:00:01.000"},
+        {59.9994, "0:00:59.999"},
+        {59.9995, "0:00:59.999"},
+        {119.9995, "0:01:59.999"},
+        {3599.9995, "0:59:59.999"},
+        {59.9996, "0:01:00.000"},  // never "0:00:60.000"
+        {3599.9996, "1:00:00.000"},
+        {7199.9996, "2:00:00.000"},
         {1.0, "0:00:01.000"},
         {36000.25, "10:00:00.250"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatTimeText(c.seconds), c.text) << c.seconds;
+}
+
+// Every frame position at 8 kHz over two minutes from 0 and around the first
+// hour reads as "%d:%02d:%06.3f" of the truncated hours and minutes and the
+// rest; where that rest prints as 60.000 the next minute starts instead.
+TEST(FormatTimeText, FramePositionsReadAsTheirSecondsPrinted) {
+    const std::int64_t rate = 8000;
+    for (const std::int64_t first : {std::int64_t{0}, 3600 * rate - 60 * rate}) {
+        for (std::int64_t frame = first; frame < first + 120 * rate; ++frame) {
+            const double s = double(frame) / double(rate);
+            const int h = int(s / 3600);
+            const int m = int((s - 3600 * h) / 60);
+            const double rest = s - (3600 * h + 60 * m);
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%d:%02d:%06.3f", h, m, rest);
+            const std::string text = FormatTimeText(s);
+            if (std::string_view(expected).ends_with(":60.000")) {
+                std::snprintf(expected, sizeof expected, "%d:%02d:00.000", h + (m + 1) / 60, (m + 1) % 60);
+            }
+            if (text != expected) {
+                ADD_FAILURE() << "frame " << frame << ": " << text << ", not " << expected;
+                return;
+            }
+        }
+    }
 }
 
 TEST(FormatTimeText, UnexpectedInputGivesText) {

@@ -326,6 +326,35 @@ TEST(ReadWav, DuplicateCueIdsLabelTheFirst) {
     EXPECT_EQ(r.cues[0].Length, 0);
 }
 
+TEST(ReadWav, CuesSharingAnIdTakeTheirChunksInTurn) {
+    struct Case {
+        const char* name;
+        std::string adtl;
+        std::vector<std::string> labels;  // of the cues 3, 5, 3, 3
+        std::vector<std::int32_t> lengths;
+    };
+    const Case cases[] = {
+        {"one chunk of each kind per cue",
+         Ltxt(3, 10, "rgn ") + Labl(3, "a") + Ltxt(5, 50, "rgn ") + Labl(5, "five") + Ltxt(3, 20, "rgn ") +
+             Labl(3, "b") + Ltxt(3, 30, "rgn ") + Labl(3, "c"),
+         {"a", "five", "b", "c"}, {10, 50, 20, 30}},
+        {"kinds are counted apart", Labl(3, "a") + Labl(3, "b") + Ltxt(3, 10, "rgn "),
+         {"a", "", "b", ""}, {10, 0, 0, 0}},
+        {"more chunks than cues: the last cue takes the rest", Labl(3, "a") + Labl(3, "b") + Labl(3, "c") + Labl(3, "d") +
+             Labl(3, "e") + Labl(5, "x") + Labl(5, "y"),
+         {"a", "y", "b", "e"}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const WavReadResult r =
+            Read(Riff(kMono16 + Chunk("data", "ab") + Cue({{3, 0}, {5, 1}, {3, 2}, {3, 3}}) + List("adtl", c.adtl)));
+        ASSERT_EQ(r.cues.size(), 4u) << c.name;
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(r.cues[i].Label, c.labels[i]) << c.name << ", cue " << i;
+            EXPECT_EQ(r.cues[i].Length, c.lengths[i]) << c.name << ", cue " << i;
+        }
+    }
+}
+
 TEST(ReadWav, DataClaimingMoreThanTheFileLoadsWholeFrames) {
     struct Case {
         const char* name;

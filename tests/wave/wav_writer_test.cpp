@@ -176,14 +176,16 @@ TEST(WriteWav, TextsOfACueSurviveALaterCueWithTheSameId) {
     const auto samples = Samples(40);
     const std::vector<WavWriteCue> cues = {MakeCue(3, 0, 5, "rgn", "ah", "first"), MakeCue(3, 10, 0, "", "", "")};
     const std::string bytes = Written(format, {samples}, cues);
-    // Only the first cue of id 3 gets its ltxt, labl and note chunks.
-    EXPECT_EQ(At32(bytes, 44 + 40 + 12 + 48 + 4), 4u + 28 + 16 + 18);
+    // Each cue gets its ltxt, labl and note chunks, the second ones too.
+    EXPECT_EQ(At32(bytes, 44 + 40 + 12 + 48 + 4), 4u + (28 + 16 + 18) + (28 + 14 + 14));
     const WavReadResult r = Read(bytes);
     ASSERT_EQ(r.cues.size(), 2u);
     EXPECT_EQ(r.cues[0].Label, "ah");
     EXPECT_EQ(r.cues[0].Note, "first");
     EXPECT_EQ(r.cues[0].Length, 5);
     EXPECT_EQ(r.cues[1].Position, 10);
+    EXPECT_EQ(r.cues[1].Label, "");
+    EXPECT_EQ(r.cues[1].Length, 0);
 }
 
 TEST(WriteWav, FailedWritesAreReported) {
