@@ -64,6 +64,10 @@ class PaintOnlyFilter : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (Paints(event->type())) return false;
+        // A queued call cannot be copied, and a deferred delete belongs to
+        // the loop level that asked for it: holding either back would lose
+        // it, so both run.
+        if (event->type() == QEvent::MetaCall || event->type() == QEvent::DeferredDelete) return false;
         if (IsInput(event)) return true;
         if (HeldAlready(receiver, event)) return true;
         std::unique_ptr<QEvent> copy(event->clone());

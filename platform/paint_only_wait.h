@@ -10,8 +10,8 @@ namespace platform {
 // no command, timer, posted message or input. Input stays queued (or, where
 // it slips through, is dropped); posted events are delivered afterwards in
 // their order, and a timer that came due fires once afterwards. A queued
-// call that cannot be copied is dropped. Off the GUI thread, or without an
-// application, work simply runs.
+// call, which cannot be copied, runs inside the wait rather than being lost.
+// Off the GUI thread, or without an application, work simply runs.
 void RunWhilePainting(const std::function<void()>& work);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "wave/samples.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +14,14 @@ std::string FormatTimeText(double seconds) {
     long long h = static_cast<long long>(magnitude / 3600);
     long long m = static_cast<long long>((magnitude - 3600.0 * double(h)) / 60);
     const double rest = std::max(0.0, magnitude - (3600.0 * double(h) + 60.0 * double(m)));
-    char restText[32];
-    std::snprintf(restText, sizeof restText, "%06.3f", rest);
+    // "%06.3f" without the locale's decimal point.
+    char restText[32] = "00";
+    char digits[24];
+    const auto printed = std::to_chars(digits, digits + sizeof digits, rest, std::chars_format::fixed, 3);
+    const std::size_t length = static_cast<std::size_t>(printed.ptr - digits);
+    const std::size_t pad = length < 6 ? 6 - length : 0;
+    std::memcpy(restText + pad, digits, length);
+    restText[pad + length] = '\0';
     // A rest of 59.9995 s or more prints as "60.000": carry it into the
     // minutes, and those into the hours, so that no time reads "0:00:60.000".
     if (std::strcmp(restText, "60.000") == 0) {
