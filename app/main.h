@@ -375,6 +375,12 @@ public:
         QString DateTime;
         QString Question;
         QString Answer;
+        // The bytes each text was read from a session file with: a text
+        // shown as it was read is written back with them, so that one that
+        // is not UTF-8 keeps its bytes.
+        std::string DateTimeRead;
+        std::string QuestionRead;
+        std::string AnswerRead;
     };
     int CloseSession();
     bool BeginSessionSequence();

@@ -3,15 +3,15 @@
 // and closed for each block.
 
 #include "app/main.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "random/random_file.h"
 
-#include <QFile>
 
 #include <cstdio>
 
 std::int32_t TFormMain::ReadRandomFile(std::FILE* stream) {
-    const RandomFileBlock block = ReadRandomFileBlock(stream, IsTextRandomFile(RandomSourceFile.toStdString()),
+    const RandomFileBlock block = ReadRandomFileBlock(stream, IsTextRandomFile(platform::BytesFromText(RandomSourceFile)),
                                                       RandomSamples, std::int32_t(std::size(RandomSamples)),
                                                       RandomFileLine);
     if (block.count >= 0) return block.count;
@@ -19,7 +19,7 @@ std::int32_t TFormMain::ReadRandomFile(std::FILE* stream) {
     platform::MessageBox(this,
                          QString("Error in line %1 of random source file:\n%2")
                              .arg(RandomFileLine)
-                             .arg(QString::fromStdString(block.error)),
+                             .arg(DisplayText(block.error)),
                          "Error", platform::MB_OK | platform::MB_ICONERROR);
     return -1;
 }
@@ -33,7 +33,7 @@ bool TFormMain::RefillRandomFile(std::int32_t need) {
         return false;
     };
 
-    std::FILE* stream = std::fopen(QFile::encodeName(RandomSourceFile).constData(), "rb");
+    std::FILE* stream = std::fopen(platform::BytesFromText(RandomSourceFile).c_str(), "rb");
     if (!stream)
         return fail(nullptr, QString("Can't open random source file '%1'.").arg(RandomSourceFile), "Error",
                     platform::MB_ICONERROR);

@@ -1,12 +1,12 @@
 #include "app/main.h"
 
 #include "platform/application.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "wave/samples.h"
 #include "wave/riff.h"
 #include "wave/wav_reader.h"
 
-#include <QFile>
 #include <cstdio>
 
 void TFormMain::FreeCueArray() {
@@ -78,7 +78,7 @@ void ErrorBox(QWidget* owner, const QString& text) {
 int TFormMain::LoadWavFile(const QString& path) {
     if (CloseWav() == 1) return 1;
 
-    std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+    std::FILE* stream = std::fopen(platform::BytesFromText(path).c_str(), "rb");
     if (!stream) {
         ErrorBox(this, QString("Can't open WAV file '%1'.").arg(path));
         return 1;
