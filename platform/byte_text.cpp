@@ -109,16 +109,29 @@ std::string BytesFromText(const QString& text) {
     return bytes;
 }
 
-bool HoldsRawBytes(const QString& text) {
+namespace {
+
+// The place of the first escaped byte, or -1.
+qsizetype FirstRawByte(const QString& text) {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t u = text[i].unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode()))
             ++i;
         else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF)
-            return true;
+            return i;
     }
-    return false;
+    return -1;
+}
+
+}  // namespace
+
+bool HoldsRawBytes(const QString& text) { return FirstRawByte(text) >= 0; }
+
+QString FolderQtCanName(const QString& folder) {
+    const qsizetype raw = FirstRawByte(folder);
+    if (raw < 0) return folder;
+    return folder.left(folder.lastIndexOf('/', raw) + 1);
 }
 
 QString FileNameOfUrl(const QUrl& url) {

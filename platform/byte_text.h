@@ -27,6 +27,9 @@ QString FileNameOfUrl(const QUrl& url);
 // Whether the text holds a byte that is not UTF-8, which Qt's own file
 // classes and dialogs cannot name.
 bool HoldsRawBytes(const QString& text);
+// The folder itself when Qt can name it, else the nearest folder above it
+// that Qt can name (empty when there is none).
+QString FolderQtCanName(const QString& folder);
 
 // The path is a regular file, or a link to one; a folder, or a link to one.
 bool IsFile(const QString& path);

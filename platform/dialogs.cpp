@@ -1,5 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/byte_text.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -129,8 +131,11 @@ bool FileDialog::Execute(QWidget* owner) {
     if (!fileName.isEmpty()) {
         const QString folder = ExtractFilePath(fileName);
         if (!folder.isEmpty()) dir = folder;
+        // A name that is not UTF-8 shows with replacement characters.
         dialog.selectFile(ExtractFileName(fileName));
     }
+    // Qt lists and opens folders only by UTF-8 names.
+    dir = FolderQtCanName(dir);
     if (!dir.isEmpty()) dialog.setDirectory(dir);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     fileName = ApplyDefaultExtension(dialog.selectedFiles().first(), defaultExt);

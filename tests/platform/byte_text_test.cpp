@@ -84,6 +84,24 @@ TEST(ByteText, FilesAndFoldersAreFoundByTheirBytes) {
     EXPECT_FALSE(platform::IsFolder(QString()));
 }
 
+TEST(ByteText, FileDialogsStartInTheNearestFolderQtCanName) {
+    struct Case {
+        std::string folder;
+        std::string start;
+    } cases[] = {
+        {"/data/sounds/", "/data/sounds/"},
+        {"/data/Kl\xC3\xA4nge/", "/data/Kl\xC3\xA4nge/"},
+        {"/data/m\xFCller/", "/data/"},
+        {"/data/m\xFCller/sub/r\xE9sum\xE9/", "/data/"},
+        {"/data/a/m\xFCller", "/data/a/"},
+        {"m\xFCller/", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::BytesFromText(platform::FolderQtCanName(platform::TextFromBytes(c.folder))), c.start)
+            << c.folder;
+}
+
 TEST(ByteText, DroppedFileAddressesKeepTheirBytes) {
     struct Case {
         const char* address;
