@@ -199,6 +199,10 @@ CWaitCursor::CWaitCursor() { platform::SetScreenCursor(platform::crHourGlass); }
 
 CWaitCursor::~CWaitCursor() { platform::SetScreenCursor(platform::crDefault); }
 
+QString DisplayName(const QString& name) {
+    return platform::HoldsRawBytes(name) ? DisplayText(platform::BytesFromText(name)) : name;
+}
+
 QString DisplayText(const std::string& bytes) {
     // Valid UTF-8 is taken as it is, a replacement character it spells included.
     QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

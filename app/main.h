@@ -487,3 +487,6 @@ public:
 // Text read from a file (label, note, purpose) as it is shown: UTF-8 when the
 // bytes are valid UTF-8, otherwise Windows-1252.
 QString DisplayText(const std::string& bytes);
+// A file name as the caption and the session view show it: a name whose
+// bytes are not UTF-8 reads as Windows-1252, as such texts do.
+QString DisplayName(const QString& name);

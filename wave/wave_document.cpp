@@ -25,7 +25,7 @@ void TFormMain::ShowWavInfo(const QString& path, bool takeSampleRate) {
     SampleCount = FrameSize ? DataSize / FrameSize : 0;
     if (takeSampleRate) FileSampleRate = static_cast<std::int32_t>(WaveFormat.nSamplesPerSec);
 
-    ShowFileCaption(path.isEmpty() ? QString("New File") : platform::ExtractFileName(path));
+    ShowFileCaption(path.isEmpty() ? QString("New File") : DisplayName(platform::ExtractFileName(path)));
 
     StatusBarPanels[0]->setText(QString("Sample: %1 Hz \u00B7 %2 Bit \u00B7 %3")
                                     .arg(FileSampleRate)

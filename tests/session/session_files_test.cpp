@@ -505,6 +505,9 @@ TEST_F(SessionFilesTest, NamesAndTextsThatAreNotUtf8ComeBackByteForByte) {
     ASSERT_EQ(f->SequenceCount, 2);
     EXPECT_EQ(f->EditQuestion->text(), QString::fromUtf8("Qui est l\u00E0?"));
     EXPECT_FALSE(f->SessionModified);
+    // Names show as such texts do.
+    EXPECT_EQ(f->windowTitle(), QString::fromUtf8("r\u00E9sum\u00E9.wav - ") + f->MainCaption);
+    EXPECT_EQ(f->EditSessionFile->text(), QString::fromUtf8("s\u00E9ance.evp"));
 
     f->SessionModified = true;
     ui.AnswerFile(f->SessionFileName);
