@@ -7,13 +7,12 @@
 #include "platform/dialogs.h"
 #include "random/random_file.h"
 
-
 #include <cstdio>
 
 std::int32_t TFormMain::ReadRandomFile(std::FILE* stream) {
-    const RandomFileBlock block = ReadRandomFileBlock(stream, IsTextRandomFile(platform::BytesFromText(RandomSourceFile)),
-                                                      RandomSamples, std::int32_t(std::size(RandomSamples)),
-                                                      RandomFileLine);
+    const bool text = IsTextRandomFile(platform::BytesFromText(RandomSourceFile));
+    const RandomFileBlock block =
+        ReadRandomFileBlock(stream, text, RandomSamples, std::int32_t(std::size(RandomSamples)), RandomFileLine);
     if (block.count >= 0) return block.count;
     StopAudio();
     platform::MessageBox(this,

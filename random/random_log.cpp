@@ -8,7 +8,6 @@
 #include "random/random_formulas.h"
 #include "random/write_rn.h"
 
-
 #include <cerrno>
 #include <cstring>
 

@@ -106,8 +106,9 @@ void TFormMain::ExportSequenceWav() {
 }
 
 QString TFormMain::EditorWorkingFile() const {
-    const QString program = ProgramFolder.isEmpty() ? platform::TextFromBytes(platform::ProgramFolder()) : ProgramFolder;
-    QString folder = program + "/user/";
+    const QString program =
+        ProgramFolder.isEmpty() ? platform::TextFromBytes(platform::ProgramFolder()) : ProgramFolder + "/";
+    QString folder = program + "user/";
     if (!platform::IsFolder(folder)) {
         // TEMP is rarely set on Linux; without it the file would land in
         // whatever folder the program was started from.

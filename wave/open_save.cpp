@@ -7,7 +7,6 @@
 #include "wave/riff.h"
 #include "wave/wav_writer.h"
 
-
 int TFormMain::WriteWavFile(const QString& path, TWavWriteMode mode) {
     return WriteWavFile(path, mode, platform::ExistingTarget::WriteThroughLinks);
 }
