@@ -1,5 +1,9 @@
 #include "platform/byte_text.h"
 
+#include <QFile>
+#include <QStringList>
+
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -137,6 +141,42 @@ QString FolderQtCanName(const QString& folder) {
 QString FileNameOfUrl(const QUrl& url) {
     const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     return TextFromBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+namespace {
+
+bool Exists(const QString& path) {
+    struct stat st {};
+    return ::lstat(BytesFromText(path).c_str(), &st) == 0;
+}
+
+// The one entry of the folder that Qt shows as `shown`, else `shown`.
+QString EntryShownAs(const QString& folder, const QString& shown) {
+    DIR* d = ::opendir(BytesFromText(folder).c_str());
+    if (!d) return shown;
+    QString found;
+    int matches = 0;
+    while (const dirent* e = ::readdir(d))
+        if (QFile::decodeName(e->d_name) == shown && matches++ == 0) found = TextFromBytes(e->d_name);
+    ::closedir(d);
+    return matches == 1 ? found : shown;
+}
+
+}  // namespace
+
+QString FindNameQtShows(const QString& path) {
+    constexpr QChar kReplacement(0xFFFD);
+    if (!path.contains(kReplacement) || Exists(path)) return path;
+    const QStringList parts = path.split('/');
+    QString resolved;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString folder = i == 0 ? QString(".") : (resolved.isEmpty() ? QString("/") : resolved);
+        QString part = parts[i];
+        const QString here = i == 0 ? part : resolved + '/' + part;
+        if (part.contains(kReplacement) && !Exists(here)) part = EntryShownAs(folder, part);
+        resolved = i == 0 ? part : resolved + '/' + part;
+    }
+    return resolved;
 }
 
 bool IsFile(const QString& path) {

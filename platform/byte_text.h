@@ -31,6 +31,11 @@ bool HoldsRawBytes(const QString& text);
 // that Qt can name (empty when there is none).
 QString FolderQtCanName(const QString& folder);
 
+// A path chosen in one of Qt's dialogs, which show a byte that is not UTF-8
+// as U+FFFD: each part that does not exist as named is taken for the one
+// entry of its folder that Qt shows so. Unchanged when nothing matches.
+QString FindNameQtShows(const QString& path);
+
 // The path is a regular file, or a link to one; a folder, or a link to one.
 bool IsFile(const QString& path);
 bool IsFolder(const QString& path);

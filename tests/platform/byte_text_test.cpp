@@ -102,6 +102,30 @@ TEST(ByteText, FileDialogsStartInTheNearestFolderQtCanName) {
             << c.folder;
 }
 
+TEST(ByteText, NamesQtShowsWithReplacementCharactersAreFoundAgain) {
+    testing_support::TempDir dir;
+    const std::filesystem::path folder = dir.path() / "m\xFCller";
+    std::filesystem::create_directories(folder / "sub");
+    testing_support::WriteBytes(folder / "sub" / "r\xE9sum\xE9.wav", "x");
+    // Two names that Qt shows alike: neither is taken.
+    testing_support::WriteBytes(folder / "a\xE9.wav", "x");
+    testing_support::WriteBytes(folder / "a\xE8.wav", "x");
+    const std::string base = dir.path().string();
+    struct Case {
+        std::string shownBytes;  // as Qt names it, U+FFFD written in UTF-8
+        std::string found;
+    } cases[] = {
+        {base + "/m\uFFFDller/sub/r\uFFFDsum\uFFFD.wav", (folder / "sub" / "r\xE9sum\xE9.wav").string()},
+        {base + "/m\uFFFDller/sub/new.wav", (folder / "sub" / "new.wav").string()},
+        {base + "/m\uFFFDller/a\uFFFD.wav", (folder / "a\uFFFD.wav").string()},
+        {base + "/plain.wav", base + "/plain.wav"},
+        {base + "/gone\uFFFD/x.wav", base + "/gone\uFFFD/x.wav"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::BytesFromText(platform::FindNameQtShows(QString::fromUtf8(c.shownBytes))), c.found)
+            << c.shownBytes;
+}
+
 TEST(ByteText, DroppedFileAddressesKeepTheirBytes) {
     struct Case {
         const char* address;
