@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QUrl>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -61,6 +62,36 @@ bool Stat(const QString& path, struct stat& st) {
     return !path.isEmpty() && ::stat(BytesFromText(path).c_str(), &st) == 0;
 }
 
+// The place of the first escaped byte, or -1.
+qsizetype FirstRawByte(const QString& text) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF)
+            return i;
+    }
+    return -1;
+}
+
+bool Exists(const QString& path) {
+    struct stat st {};
+    return ::lstat(BytesFromText(path).c_str(), &st) == 0;
+}
+
+// The one entry of the folder that Qt shows as `shown`, else `shown`.
+QString EntryShownAs(const QString& folder, const QString& shown) {
+    DIR* d = ::opendir(BytesFromText(folder).c_str());
+    if (!d) return shown;
+    QString found;
+    int matches = 0;
+    while (const dirent* e = ::readdir(d))
+        if (QFile::decodeName(e->d_name) == shown && matches++ == 0) found = TextFromBytes(e->d_name);
+    ::closedir(d);
+    return matches == 1 ? found : shown;
+}
+
 }  // namespace
 
 QString TextFromBytes(std::string_view bytes) {
@@ -113,23 +144,6 @@ std::string BytesFromText(const QString& text) {
     return bytes;
 }
 
-namespace {
-
-// The place of the first escaped byte, or -1.
-qsizetype FirstRawByte(const QString& text) {
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode()))
-            ++i;
-        else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF)
-            return i;
-    }
-    return -1;
-}
-
-}  // namespace
-
 bool HoldsRawBytes(const QString& text) { return FirstRawByte(text) >= 0; }
 
 QString FolderQtCanName(const QString& folder) {
@@ -142,27 +156,6 @@ QString FileNameOfUrl(const QUrl& url) {
     const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     return TextFromBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
-
-namespace {
-
-bool Exists(const QString& path) {
-    struct stat st {};
-    return ::lstat(BytesFromText(path).c_str(), &st) == 0;
-}
-
-// The one entry of the folder that Qt shows as `shown`, else `shown`.
-QString EntryShownAs(const QString& folder, const QString& shown) {
-    DIR* d = ::opendir(BytesFromText(folder).c_str());
-    if (!d) return shown;
-    QString found;
-    int matches = 0;
-    while (const dirent* e = ::readdir(d))
-        if (QFile::decodeName(e->d_name) == shown && matches++ == 0) found = TextFromBytes(e->d_name);
-    ::closedir(d);
-    return matches == 1 ? found : shown;
-}
-
-}  // namespace
 
 QString FindNameQtShows(const QString& path) {
     constexpr QChar kReplacement(0xFFFD);

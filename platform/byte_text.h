@@ -9,9 +9,10 @@
 // surrogate U+DC80 + byte, as other systems do ("surrogateescape").
 
 #include <QString>
-#include <QUrl>
 #include <string>
 #include <string_view>
+
+class QUrl;
 
 namespace platform {
 

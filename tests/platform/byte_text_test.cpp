@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 #include <filesystem>
 
 namespace {
