@@ -4,9 +4,10 @@
 #include "app/help_commands.h"
 
 #include "app/main.h"
+#include "platform/byte_text.h"
+#include "platform/port_library.h"
 #include "platform/shell.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QMouseEvent>
@@ -42,7 +43,7 @@ void StartMixer(bool recording) {
 }
 
 void OpenHelpDocument(const QString& name) {
-    platform::ShellOpenDocument(HelpDocumentPath(QCoreApplication::applicationDirPath(), name));
+    platform::ShellOpenDocument(HelpDocumentPath(platform::TextFromBytes(platform::ProgramFolder()), name));
 }
 
 // The right button on the cue-label field; the viewport gets the clicks.

@@ -5,13 +5,13 @@
 #include "engine/feedback.h"
 #include "engine/speed.h"
 #include "platform/application.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "random/manual_rng.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMimeData>
 #include <QStringDecoder>
@@ -83,7 +83,7 @@ void TFormMain::FormShow() {
     for (const QString& argument : CommandLine) OpenFileByType(argument);
 
     if (FormSettings && FormSettings->CheckBoxAutoOpenLastWavFile->isChecked() && !LastWavFile.isEmpty() &&
-        QFileInfo(LastWavFile).isFile())
+        platform::IsFile(LastWavFile))
         OpenWavFile(LastWavFile);
 }
 
@@ -153,7 +153,7 @@ void TFormMain::dragEnterEvent(QDragEnterEvent* e) {
 void TFormMain::dropEvent(QDropEvent* e) {
     QStringList files;
     for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
+        if (url.isLocalFile()) files << platform::FileNameOfUrl(url);
     if (files.isEmpty()) return;
     e->acceptProposedAction();
     // Handled later as one message, like the shell's drop notice, so that the
@@ -198,6 +198,10 @@ void TFormMain::OpenFileByType(QString path) {
 CWaitCursor::CWaitCursor() { platform::SetScreenCursor(platform::crHourGlass); }
 
 CWaitCursor::~CWaitCursor() { platform::SetScreenCursor(platform::crDefault); }
+
+QString DisplayName(const QString& name) {
+    return platform::HoldsRawBytes(name) ? DisplayText(platform::BytesFromText(name)) : name;
+}
 
 QString DisplayText(const std::string& bytes) {
     // Valid UTF-8 is taken as it is, a replacement character it spells included.

@@ -375,6 +375,12 @@ public:
         QString DateTime;
         QString Question;
         QString Answer;
+        // The bytes each text was read from a session file with: a text
+        // shown as it was read is written back with them, so that one that
+        // is not UTF-8 keeps its bytes.
+        std::string DateTimeRead;
+        std::string QuestionRead;
+        std::string AnswerRead;
     };
     int CloseSession();
     bool BeginSessionSequence();
@@ -481,3 +487,6 @@ public:
 // Text read from a file (label, note, purpose) as it is shown: UTF-8 when the
 // bytes are valid UTF-8, otherwise Windows-1252.
 QString DisplayText(const std::string& bytes);
+// A file name as the caption and the session view show it: a name whose
+// bytes are not UTF-8 reads as Windows-1252, as such texts do.
+QString DisplayName(const QString& name);

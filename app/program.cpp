@@ -10,6 +10,7 @@
 #include "engine/recparam.h"
 #include "engine/speed.h"
 #include "platform/application.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "random/fractal.h"
 #include "random/input.h"
@@ -45,7 +46,7 @@ int RunProgram(int argc, char** argv) {
     platform::SetApplicationTitle("Tromvale");
     try {
         CreateForms();
-        for (int i = 1; i < argc; ++i) FormMain->CommandLine << QString::fromLocal8Bit(argv[i]);
+        for (int i = 1; i < argc; ++i) FormMain->CommandLine << platform::TextFromBytes(argv[i]);
         FormMain->show();
         app.exec();
     } catch (const std::exception& e) {

@@ -10,16 +10,16 @@
 #include "engine/reclevel.h"
 #include "engine/recparam.h"
 #include "engine/speed.h"
+#include "platform/byte_text.h"
 #include "platform/ini_file.h"
+#include "platform/port_library.h"
 #include "random/input.h"
 #include "random/manual_rng.h"
 #include "random/parallel.h"
 #include "random/sorted_combo.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPalette>
 
@@ -38,8 +38,10 @@ constexpr int kMaxWindowSize = 10000;
 // A font of a few thousand points cannot be drawn; 0 or less is no size.
 constexpr int kMaxFontPoints = 1000;
 
-std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+// Values are kept as their bytes: a folder or file name that is not UTF-8
+// still names its file and is saved as it was read.
+std::string Utf8(const QString& s) { return platform::BytesFromText(s); }
+QString FromUtf8(const std::string& s) { return platform::TextFromBytes(s); }
 
 SettingsKey SpinEdit(const char* section, const char* key, std::int32_t fallback, TCSpinEdit* edit) {
     return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, edit->value()); },
@@ -64,10 +66,9 @@ SettingsKey RadioGroupKept(const char* section, const char* key, TRadioGroup* gr
 
 // The text of an editable combo box; a missing key keeps the text it shows.
 SettingsKey ComboTextKept(const char* section, const char* key, QComboBox* combo) {
-    return {section, key, [=](IniFile& f) { f.WriteString(section, key, combo->currentText().toUtf8().toStdString()); },
+    return {section, key, [=](IniFile& f) { f.WriteString(section, key, Utf8(combo->currentText())); },
             [=](const IniFile& f, SettingsLoadState&) {
-                const std::string text = f.ReadString(section, key, combo->currentText().toUtf8().toStdString());
-                combo->setCurrentText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+                combo->setCurrentText(FromUtf8(f.ReadString(section, key, Utf8(combo->currentText()))));
             }};
 }
 
@@ -467,8 +468,8 @@ SettingsLocation SettingsFileLocation(const QString& programFolder, bool program
 }
 
 SettingsLocation DefaultSettingsLocation() {
-    const QString folder = QCoreApplication::applicationDirPath();
-    const bool writable = ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    const QString folder = platform::TextFromBytes(platform::ProgramFolder());
+    const bool writable = ::access(Utf8(folder).c_str(), W_OK) == 0;
     return SettingsFileLocation(folder, writable, qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
 }
 
@@ -481,7 +482,7 @@ SettingsLocation Location(const SettingsLocation& chosen) {
 }  // namespace
 
 void TFormMain::LoadSettings() {
-    const IniFile ini(QFile::encodeName(Location(SettingsFile).Path).toStdString());
+    const IniFile ini(Utf8(Location(SettingsFile).Path));
     SettingsLoadState state;
     for (const SettingsKey& key : SettingsKeys(*this)) key.Load(ini, state);
 }
@@ -489,7 +490,7 @@ void TFormMain::LoadSettings() {
 bool TFormMain::SaveSettings(QString* error) {
     const SettingsLocation where = Location(SettingsFile);
     if (where.MakeFolder) QDir().mkpath(QFileInfo(where.Path).absolutePath());
-    IniFile ini(QFile::encodeName(where.Path).toStdString());
+    IniFile ini(Utf8(where.Path));
     for (const SettingsKey& key : SettingsKeys(*this)) key.Save(ini);
     std::string message;
     if (ini.UpdateFile(&message)) return true;

@@ -4,12 +4,12 @@
 #include "app/main.h"
 #include "engine/feedback.h"
 #include "engine/reclevel.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "random/manual_rng.h"
 #include "session/cutback.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,7 +62,7 @@ bool TFormMain::EvpFillGoing() const { return EvpRunGoing() && !AbortEvp; }
 void TFormMain::MakeEvp() {
     if (LogEnabled) {
         for (;;) {
-            LogFile = std::fopen(QFile::encodeName(LogFileName).constData(), LogTruncate ? "wb" : "ab");
+            LogFile = std::fopen(platform::BytesFromText(LogFileName).c_str(), LogTruncate ? "wb" : "ab");
             if (LogFile) {
                 LogTruncate = false;
                 break;

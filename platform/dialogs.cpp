@@ -1,5 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/byte_text.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -126,14 +128,23 @@ bool FileDialog::Execute(QWidget* owner) {
     if (ext.startsWith("*.")) ext = ext.mid(2);
     if (!ext.isEmpty()) dialog.setDefaultSuffix(ext);
     QString dir = initialDir;
+    QString name;
     if (!fileName.isEmpty()) {
         const QString folder = ExtractFilePath(fileName);
         if (!folder.isEmpty()) dir = folder;
-        dialog.selectFile(ExtractFileName(fileName));
+        name = ExtractFileName(fileName);
     }
-    if (!dir.isEmpty()) dialog.setDirectory(dir);
+    // Qt lists folders only by UTF-8 names: the dialog starts in the nearest
+    // folder it can name, and the proposed name keeps the folders below it
+    // (shown with replacement characters, but kept as they are).
+    const QString start = FolderQtCanName(dir);
+    if (!start.isEmpty()) dialog.setDirectory(start);
+    QString below = dir.mid(start.size());
+    if (!below.isEmpty() && !below.endsWith('/')) below += '/';
+    if (!name.isEmpty()) dialog.selectFile(below + name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    fileName = ApplyDefaultExtension(dialog.selectedFiles().first(), defaultExt);
+    // A name picked from the list comes with replacement characters.
+    fileName = ApplyDefaultExtension(FindNameQtShows(dialog.selectedFiles().first()), defaultExt);
     return true;
 }
 

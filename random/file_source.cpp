@@ -3,11 +3,10 @@
 // and closed for each block.
 
 #include "app/main.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "platform/read_file.h"
 #include "random/random_file.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -48,15 +47,15 @@ bool IsDevice(std::FILE* stream) {
 }  // namespace
 
 std::int32_t TFormMain::ReadRandomFile(std::FILE* stream) {
-    const RandomFileBlock block = ReadRandomFileBlock(stream, IsTextRandomFile(RandomSourceFile.toStdString()),
-                                                      RandomSamples, std::int32_t(std::size(RandomSamples)),
-                                                      RandomFileLine);
+    const bool text = IsTextRandomFile(platform::BytesFromText(RandomSourceFile));
+    const RandomFileBlock block =
+        ReadRandomFileBlock(stream, text, RandomSamples, std::int32_t(std::size(RandomSamples)), RandomFileLine);
     if (block.count >= 0) return block.count;
     StopAudio();
     platform::MessageBox(this,
                          QString("Error in line %1 of random source file:\n%2")
                              .arg(RandomFileLine)
-                             .arg(QString::fromStdString(block.error)),
+                             .arg(DisplayText(block.error)),
                          "Error", platform::MB_OK | platform::MB_ICONERROR);
     return -1;
 }
@@ -72,7 +71,7 @@ bool TFormMain::RefillRandomFile(std::int32_t need) {
 
     // A regular file, or a device that gives numbers without waiting
     // (/dev/urandom); a fifo, a folder or a socket is refused unopened.
-    std::FILE* stream = platform::OpenStreamForReading(QFile::encodeName(RandomSourceFile).toStdString(),
+    std::FILE* stream = platform::OpenStreamForReading(platform::BytesFromText(RandomSourceFile),
                                                        platform::ReadableKinds::RegularFilesAndDevices);
     if (!stream)
         return fail(nullptr, QString("Can't open random source file '%1'.").arg(RandomSourceFile), "Error",

@@ -1,6 +1,7 @@
 #include "random/random_file.h"
 
 #include "session/read_line.h"
+#include "session/session_file.h"
 
 #include <cctype>
 #include <charconv>
@@ -28,7 +29,11 @@ bool ParseRandomFileLine(std::string_view text, std::int16_t& value, std::string
     const auto [end, ec] = std::from_chars(first, last, v);
     // from_chars takes an optional '-' and decimal digits only.
     if (t.empty() || ec != std::errc() || end != last || v < INT32_MIN || v > INT32_MAX) {
-        error = "\"" + std::string(text) + "\" is not a valid integer number.";
+        // Quoted as a session text shows it: a NUL or another control
+        // character would cut or break the box's line.
+        std::string shown(text);
+        BlankControlCharacters(shown);
+        error = "\"" + shown + "\" is not a valid integer number.";
         return false;
     }
     if (v < -32768 || v > 32767) {

@@ -3,11 +3,10 @@
 
 #include "app/main.h"
 #include "app/settings.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "random/random_formulas.h"
 #include "random/write_rn.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -73,7 +72,7 @@ void TFormMain::MenuExtrasWriteRNClick() {
     // Logging keeps its own file; a dump never starts while an EVP runs.
     if (LogFile) return;
     for (;;) {
-        LogFile = std::fopen(QFile::encodeName(path).constData(), "wb");
+        LogFile = std::fopen(platform::BytesFromText(path).c_str(), "wb");
         if (LogFile) break;
         const int answer = platform::MessageBox(this, QString("Can't open log file '%1' for writing.").arg(path),
                                                 "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR);

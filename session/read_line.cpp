@@ -1,21 +1,18 @@
 #include "session/read_line.h"
 
-#include <cstring>
-
 bool ReadLine(std::FILE* stream, std::string& line) {
     line.clear();
     if (!stream) return false;
-    char piece[256];
+    // Byte by byte rather than by pieces of fgets: a NUL inside a line is
+    // one of its characters, not its end.
     bool readAny = false;
-    while (std::fgets(piece, sizeof piece, stream)) {
+    ::flockfile(stream);
+    for (int c; (c = getc_unlocked(stream)) != EOF;) {
         readAny = true;
-        const std::size_t n = std::strlen(piece);
-        if (n > 0 && piece[n - 1] == '\n') {
-            line.append(piece, n - 1);
-            break;
-        }
-        line.append(piece, n);
+        if (c == '\n') break;
+        line += static_cast<char>(c);
     }
+    ::funlockfile(stream);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return readAny;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One text line of any length from a buffered stream, without its line
 // break. Files made on Windows end their lines with CR LF, so a CR before
-// the LF is removed too.
+// the LF is removed too. Only the line feed ends a line: any other byte, a
+// NUL included, is part of it.
 
 #include <cstdio>
 #include <string>

@@ -8,7 +8,9 @@
 #include <string_view>
 
 // Reads at `at` and moves `at` past the digits. False, with `at` and `value`
-// unchanged, when no integer starts there or it does not fit 32 bits.
+// unchanged, when no integer starts there. A number too large for 32 bits is
+// read whole and gives 0, so that the numbers after it still read as they
+// stand.
 inline bool ScanInt(std::string_view s, std::size_t& at, int& value) {
     auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -18,13 +20,14 @@ inline bool ScanInt(std::string_view s, std::size_t& at, int& value) {
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     if (i >= s.size() || !digit(s[i])) return false;
     long long v = 0;
+    bool fits = true;
     for (; i < s.size() && digit(s[i]); ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) return false;
+        if (fits) v = v * 10 + (s[i] - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1) fits = false;
     }
     if (negative) v = -v;
-    if (v < INT_MIN || v > INT_MAX) return false;
-    value = static_cast<int>(v);
+    if (v < INT_MIN || v > INT_MAX) fits = false;
+    value = fits ? static_cast<int>(v) : 0;
     at = i;
     return true;
 }

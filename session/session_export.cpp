@@ -5,15 +5,14 @@
 
 #include "app/settings.h"
 #include "engine/crossfade.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "platform/replace_file.h"
 #include "platform/shell.h"
 #include "wave/riff.h"
 #include "wave/wav_writer.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
@@ -44,7 +43,7 @@ void TFormMain::LayOutCurrentSequence(std::vector<WavPiece>& pieces, std::vector
     render->sound = SoundView{SampleData.get(), SampleCount, FrameSize, WaveFormat.wBitsPerSample,
                               WaveFormat.nChannels};
     render->shape = FadeShape;
-    const std::string soundName = QFile::encodeName(platform::ExtractFileName(SessionWavName)).toStdString();
+    const std::string soundName = platform::BytesFromText(platform::ExtractFileName(SessionWavName));
     const double rate = FileSampleRate > 0 ? FileSampleRate : 1.0;
     const std::int64_t frameBytes = FrameSize;
 
@@ -109,14 +108,15 @@ void TFormMain::ExportSequenceWav() {
 }
 
 QString TFormMain::EditorWorkingFile() const {
-    const QString program = ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder;
-    QString folder = program + "/user/";
-    if (!QFileInfo(folder).isDir()) {
+    const QString program =
+        ProgramFolder.isEmpty() ? platform::TextFromBytes(platform::ProgramFolder()) : ProgramFolder + "/";
+    QString folder = program + "user/";
+    if (!platform::IsFolder(folder)) {
         // TEMP is rarely set on Linux; without it the file would land in
         // whatever folder the program was started from.
         const char* temp = std::getenv("TEMP");
-        folder = temp && *temp ? QFile::decodeName(temp) : QString();
-        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
+        folder = temp && *temp ? platform::TextFromBytes(temp) : QString();
+        if (!platform::IsFolder(folder)) folder = QDir::tempPath();
         folder += "/";
     }
     return folder + "tromvale.wav";

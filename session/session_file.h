@@ -41,7 +41,8 @@ struct SessionFileSegment {
 TSessionFileVersion SessionFileVersionOf(std::string_view line);
 
 // One segment line. A number that does not convert reads as 0, and so do
-// the numbers after it; the line is still a segment. Version 1.0 lines have
+// the numbers after it; a number too large for 32 bits reads as 0 alone.
+// The line is still a segment. Version 1.0 lines have
 // no segment index and get -1. Control characters read as blanks.
 SessionFileSegment ParseSegmentLine(std::string_view line, TSessionFileVersion version);
 

@@ -3,13 +3,13 @@
 #include "app/main.h"
 
 #include "app/settings.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "platform/read_file.h"
 #include "platform/replace_file.h"
 #include "session/read_line.h"
 #include "session/session_file.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstdio>
 
@@ -25,6 +25,9 @@ public:
         entry->DateTime = DisplayText(dateTime);
         entry->Question = DisplayText(question);
         entry->Answer = DisplayText(answer);
+        entry->DateTimeRead = std::move(dateTime);
+        entry->QuestionRead = std::move(question);
+        entry->AnswerRead = std::move(answer);
         entry->Prev = f_.SessionTail;
         if (f_.SessionTail)
             f_.SessionTail->Next = entry;
@@ -51,6 +54,13 @@ private:
     TFormMain& f_;
     TFormMain::SEGMENT** link_ = nullptr;
 };
+
+// The bytes a text is written with: those it was read with while it shows
+// as they do, else UTF-8.
+std::string FileText(const QString& shown, const std::string& read) {
+    if (!read.empty() && DisplayText(read) == shown) return read;
+    return shown.toUtf8().toStdString();
+}
 
 struct FileCloser {
     std::FILE* stream;
@@ -84,7 +94,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
     // new session under that name. A file too large for a session is
     // refused, unnamed, so that a save cannot put a small session in its place.
     std::string content;
-    if (!platform::ReadWholeFile(QFile::encodeName(chosen).toStdString(), kMaxSessionFileBytes, content)) {
+    if (!platform::ReadWholeFile(platform::BytesFromText(chosen), kMaxSessionFileBytes, content)) {
         if (errno == EFBIG)
             refuseInvalid();
         else
@@ -108,7 +118,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
     ReadLine(file.stream, line);
     // Kept as stored (a path from Windows included) until the user picks
     // the sound; an empty line names no sound, so nothing is loaded.
-    SessionWavName = QFile::decodeName(QByteArray::fromStdString(line));
+    SessionWavName = platform::TextFromBytes(line);
     if (!SessionWavName.isEmpty() && SessionWavName != WavFileName && LoadWavFile(SessionWavName) != 0) {
         if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) OpenDialog.initialDir = WavFolder;
         OpenDialog.fileName = platform::ExtractFileName(SessionWavName);
@@ -169,10 +179,10 @@ int TFormMain::SaveSessionFile(bool ask) {
 
     const auto write = [this](std::FILE* stream) {
         SessionFileWriter writer(stream);
-        writer.Header(QFile::encodeName(SessionWavName).toStdString());
+        writer.Header(platform::BytesFromText(SessionWavName));
         for (const SEQUENCE* e = SessionHead; e; e = e->Next) {
-            writer.Entry(e->DateTime.toUtf8().toStdString(), e->Question.toUtf8().toStdString(),
-                         e->Answer.toUtf8().toStdString());
+            writer.Entry(FileText(e->DateTime, e->DateTimeRead), FileText(e->Question, e->QuestionRead),
+                         FileText(e->Answer, e->AnswerRead));
             for (const SEGMENT* s = e->Segments; s; s = s->Next)
                 writer.Segment(s->Position, s->Length, s->Number, s->SegmentIndex, s->CrossFade, s->Label);
         }
@@ -182,7 +192,7 @@ int TFormMain::SaveSessionFile(bool ask) {
     // leaves the old file as it was.
     for (;;) {
         const platform::ReplaceStatus status =
-            platform::ReplaceFile(QFile::encodeName(SessionFileName).toStdString(), write);
+            platform::ReplaceFile(platform::BytesFromText(SessionFileName), write);
         if (status == platform::ReplaceStatus::Ok) break;
         const QString text = status == platform::ReplaceStatus::CannotCreate
                                  ? QString("Can't open session file '%1' for writing.").arg(SessionFileName)

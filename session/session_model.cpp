@@ -131,7 +131,7 @@ void TFormMain::ShowSessionSequence() {
 
     const int shown = SequenceCount < 1 ? 0 : SequenceIndex + 1;
     ShowText(EditSequence, QString("%1/%2").arg(shown).arg(SequenceCount));
-    ShowText(EditSessionFile, platform::ExtractFileName(SessionFileName));
+    ShowText(EditSessionFile, DisplayName(platform::ExtractFileName(SessionFileName)));
 
     MemoCueLabels->setUpdatesEnabled(false);
     if (SequenceCount < 1 || !SessionCurrent) {

@@ -10,6 +10,7 @@
 #include "engine/reclevel.h"
 #include "engine/recparam.h"
 #include "engine/speed.h"
+#include "platform/byte_text.h"
 #include "random/fractal.h"
 #include "random/input.h"
 #include "random/manual_rng.h"
@@ -149,7 +150,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-QString TempDir::file(const std::string& name) const { return QString::fromStdString((path_ / name).string()); }
+// As the program holds a name it was given as bytes, so a test can name a
+// file whose name is not UTF-8.
+QString TempDir::file(const std::string& name) const { return platform::TextFromBytes((path_ / name).string()); }
 
 std::string U32(std::uint32_t v) {
     std::string s(4, '\0');

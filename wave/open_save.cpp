@@ -2,11 +2,10 @@
 
 #include "app/settings.h"
 #include "platform/application.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "wave/riff.h"
 #include "wave/wav_writer.h"
-
-#include <QFile>
 
 int TFormMain::WriteWavFile(const QString& path, TWavWriteMode mode) {
     return WriteWavFile(path, mode, platform::ExistingTarget::WriteThroughLinks);
@@ -38,7 +37,7 @@ int TFormMain::WriteWavFile(const QString& path, TWavWriteMode mode, platform::E
     WavSaveStatus status;
     {
         CWaitCursor wait;
-        status = SaveWavPieces(QFile::encodeName(path).toStdString(), WaveFormat, pieces, cues, existing);
+        status = SaveWavPieces(platform::BytesFromText(path), WaveFormat, pieces, cues, existing);
     }
     switch (status) {
         case WavSaveStatus::Ok: return 0;

@@ -1,13 +1,13 @@
 #include "app/main.h"
 
 #include "platform/application.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "platform/read_file.h"
 #include "wave/samples.h"
 #include "wave/riff.h"
 #include "wave/wav_reader.h"
 
-#include <QFile>
 #include <cstdio>
 
 void TFormMain::FreeCueArray() {
@@ -26,7 +26,7 @@ void TFormMain::ShowWavInfo(const QString& path, bool takeSampleRate) {
     SampleCount = FrameSize ? DataSize / FrameSize : 0;
     if (takeSampleRate) FileSampleRate = static_cast<std::int32_t>(WaveFormat.nSamplesPerSec);
 
-    ShowFileCaption(path.isEmpty() ? QString("New File") : platform::ExtractFileName(path));
+    ShowFileCaption(path.isEmpty() ? QString("New File") : DisplayName(platform::ExtractFileName(path)));
 
     StatusBarPanels[0]->setText(QString("Sample: %1 Hz \u00B7 %2 Bit \u00B7 %3")
                                     .arg(FileSampleRate)
@@ -80,7 +80,7 @@ int TFormMain::LoadWavFile(const QString& path) {
     if (CloseWav() == 1) return 1;
 
     // Only a regular file: a fifo would hold the window, a device never ends.
-    std::FILE* stream = platform::OpenStreamForReading(QFile::encodeName(path).toStdString());
+    std::FILE* stream = platform::OpenStreamForReading(platform::BytesFromText(path));
     if (!stream) {
         ErrorBox(this, QString("Can't open WAV file '%1'.").arg(path));
         return 1;

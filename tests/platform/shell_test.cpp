@@ -1,5 +1,7 @@
 #include "platform/shell.h"
 
+#include "platform/byte_text.h"
+
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,38 @@ TEST(Shell, StartsProgramDirectlyWithOneArgumentPerItem) {
     for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) QThread::msleep(10);
     ASSERT_TRUE(std::filesystem::exists(out));
     EXPECT_EQ(ReadBytes(out), tricky.toStdString() + "\nsecond\n");
+}
+
+// A program in a folder named under Latin-1 gets its argument's bytes as they are.
+TEST(Shell, PathAndArgumentsThatAreNotUtf8ReachTheProgramUnchanged) {
+    TempDir dir;
+    const auto folder = dir.path() / "m\xFCller";
+    std::filesystem::create_directory(folder);
+    const auto script = folder / "record.sh";
+    const auto out = dir.path() / "args.txt";
+    {
+        std::ofstream f(script);
+        f << "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" << out.string() << ".part\"\n"
+          << "mv \"" << out.string() << ".part\" \"" << out.string() << "\"\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string argument = (folder / "r\xE9sum\xE9.wav").string();
+    ASSERT_TRUE(platform::ShellStartProgram(platform::TextFromBytes(script.string()),
+                                            {platform::TextFromBytes(argument)}));
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) QThread::msleep(10);
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(ReadBytes(out), argument + "\n");
+}
+
+TEST(Shell, AFileThatIsNoProgramIsNotStarted) {
+    TempDir dir;
+    const auto plain = dir.path() / "notes.txt";
+    testing_support::WriteBytes(plain, "x");
+    EXPECT_FALSE(platform::ShellStartProgram(QString::fromStdString(plain.string()), {}));
+    EXPECT_FALSE(platform::ShellStartProgram(QString::fromStdString(dir.path().string()), {}));
+    // Executable, but no format the system can start.
+    std::filesystem::permissions(plain, std::filesystem::perms::owner_all);
+    EXPECT_FALSE(platform::ShellStartProgram(QString::fromStdString(plain.string()), {}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "random_fixture.h"
 
+#include "platform/byte_text.h"
+
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -95,6 +97,12 @@ TEST_F(FileSourceTest, EveryFailureShowsItsBoxStopsTheEvpAndLogsNothing) {
         // The second draw reads the next block, after the empty line.
         {"bad.txt", "1\n\nabc\n", false, true, "Error",
          "Error in line 3 of random source file:\n\"abc\" is not a valid integer number.", "1\r\n"},
+        // A NUL makes its line invalid; the lines around it stay apart.
+        {"nul.txt", std::string("1\n12\0x\n5\n", 9), false, true, "Error",
+         "Error in line 2 of random source file:\n\"12 x\" is not a valid integer number."},
+        // A file named under Latin-1 is found; its line shows as Windows-1252.
+        {"z\xE4hlen.txt", "n\xE9\n", false, true, "Error",
+         QString::fromUtf8("Error in line 1 of random source file:\n\"n\u00E9\" is not a valid integer number.")},
         {"end.txt", "3\n", false, false, "Info",
          "End of random source file. Playback has been stopped.\n\nTip: To enable automatic restart, check "
          "'Extras > Random source > Loop file'.", "3\r\n"},
@@ -102,7 +110,7 @@ TEST_F(FileSourceTest, EveryFailureShowsItsBoxStopsTheEvpAndLogsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.file(c.name);
-        if (!c.missing) testing_support::WriteBytes(path.toStdString(), c.bytes);
+        if (!c.missing) testing_support::WriteBytes(platform::BytesFromText(path), c.bytes);
         Use(path);
         FormMain->MenuPrefRndSrcFileLoop->setChecked(c.loop);
         const QString log = dir.file(c.name + ".log");

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Opened {
     std::FILE* f = nullptr;
     explicit Opened(const std::string& bytes) {
@@ -78,7 +80,7 @@ TEST(RandomFileReader, TextBlocksEndAtEmptyLinesAndSkipComments) {
 
 TEST(RandomFileReader, BadLinesAreReportedWithTheLineOfTheFile) {
     struct Case {
-        const char* bytes;
+        std::string bytes;
         int blocksBefore;
         std::int32_t line;
         const char* error;
@@ -94,6 +96,11 @@ TEST(RandomFileReader, BadLinesAreReportedWithTheLineOfTheFile) {
         {"0x10\n", 0, 1, "\"0x10\" is not a valid integer number."},
         {"7 8\n", 0, 1, "\"7 8\" is not a valid integer number."},
         {"-\n", 0, 1, "\"-\" is not a valid integer number."},
+        // A NUL is a character of its line, which it makes invalid; it is
+        // quoted as a blank.
+        {"1\n12\0x\n5\n"s, 0, 2, "\"12 x\" is not a valid integer number."},
+        {"7\n12\0\n"s, 0, 2, "\"12 \" is not a valid integer number."},
+        {"\0\n"s, 0, 1, "\" \" is not a valid integer number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);

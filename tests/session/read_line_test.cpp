@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::vector<std::string> AllLines(const std::string& bytes, std::vector<bool>* more = nullptr) {
     std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
     std::vector<std::string> lines;
@@ -34,6 +36,10 @@ TEST(ReadLine, SplitsLinesOfEveryEnding) {
         {"\n", {""}},
         {"", {}},
         {"x\r", {"x"}},
+        // A NUL is a character of its line, never its end.
+        {"1\n12\0x\n5\n"s, {"1", "12\0x"s, "5"}},
+        {"\0\n\0\0\r\n"s, {"\0"s, "\0\0"s}},
+        {"a\0"s, {"a\0"s}},
     };
     for (const Case& c : cases) EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
 }
@@ -44,6 +50,8 @@ TEST(ReadLine, JoinsPiecesOfLongLines) {
         const std::string longLine(n, 'q');
         EXPECT_EQ(AllLines(longLine + "\r\nz\n"), (std::vector<std::string>{longLine, "z"})) << n;
         EXPECT_EQ(AllLines(longLine + "\nz"), (std::vector<std::string>{longLine, "z"})) << n;
+        const std::string withNul = longLine + "\0"s + longLine;
+        EXPECT_EQ(AllLines(withNul + "\nz"), (std::vector<std::string>{withNul, "z"})) << n;
     }
 }
 

@@ -84,7 +84,15 @@ TEST(SessionFileSegment, LinesReadAsTheirNumbersLabelAndFade) {
         // the text still follows the blanks.
         {"100 x 1 5 lab", sfVersion20, {100, 0, 0, "lab", false, 0}},
         {"abc", sfVersion20, {0, 0, 0, "abc", false, 0}},
-        {"99999999999 2 3 4 big", sfVersion20, {0, 0, 0, "big", false, 0}},
+        // As "%d %d %d %d" reads them: a number too large for 32 bits reads
+        // as 0, and the numbers after it keep their values.
+        {"99999999999 2 3 4 big", sfVersion20, {0, 2, 3, "big", false, 4}},
+        {"-5 99999999999 1 1 big", sfVersion20, {-5, 0, 1, "big", false, 1}},
+        {"1 2 3 -2147483649 low", sfVersion20, {1, 2, 3, "low", false, 0}},
+        {"1 2 3 2147483648", sfVersion20, {1, 2, 3, "2147483648", false, 0}},
+        {"7 99999999999x 3 4 lab", sfVersion20, {7, 0, 0, "lab", false, 0}},
+        {"7 - 3 4 lab", sfVersion20, {7, 0, 0, "lab", false, 0}},
+        {"1 2 99999999999999999999999999 4", sfVersion10, {1, 2, 0, "4", false, -1}},
         {"2147483647 -2147483648 3 4 edge", sfVersion20, {2147483647, -2147483647 - 1, 3, "edge", false, 4}},
         {"1 2", sfVersion20, {1, 2, 0, "2", false, 0}},
         // Control characters read as blanks, also where they separate fields.

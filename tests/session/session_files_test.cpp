@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "platform/application.h"
+#include "platform/byte_text.h"
 #include "session/session_file.h"
 
 #include <sys/resource.h>
@@ -454,24 +455,66 @@ TEST_F(SessionFilesTest, LongTextsAreShownWholeWithoutChangingTheSession) {
     EXPECT_EQ(FormSessionEdit->EditString->text().size(), qsizetype(question.size()));
 }
 
-TEST_F(SessionFilesTest, TextsReadAsUtf8WhenValidElseAsWindows1252AndAreSavedAsUtf8) {
+TEST_F(SessionFilesTest, TextsReadAsUtf8WhenValidElseAsWindows1252AndKeepTheirBytes) {
     // The question holds a replacement character written as valid UTF-8;
     // the answer comes from a Windows file.
     const std::string question = "who is \xEF\xBF\xBD there?";
-    const QString path = SessionFile("texts.evp", Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09",
-                                                         question, "W\xE4re es \x80", "1 2 1 0 k\xE4"}));
+    const std::string bytes = Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09", question,
+                                     "W\xE4re es \x80", "1 2 1 0 k\xE4"});
+    const QString path = SessionFile("texts.evp", bytes);
     f->OpenSessionFile(path);
     ASSERT_EQ(f->SequenceCount, 1);
     EXPECT_EQ(f->SessionHead->Question, QString::fromUtf8(question));
     EXPECT_EQ(f->SessionHead->Answer, QString::fromUtf8("W\u00E4re es \u20AC"));
+    EXPECT_EQ(f->EditAnswer->text(), QString::fromUtf8("W\u00E4re es \u20AC"));
     EXPECT_EQ(f->MemoCueLabels->toPlainText(), QString::fromUtf8("k\u00E4"));
 
+    // Saved without an edit, the file comes back byte for byte.
     f->SessionModified = true;
     ui.AnswerFile(path);
     ASSERT_EQ(f->SaveSessionFile(false), 0);
-    // The label keeps the bytes it came with.
+    EXPECT_EQ(ReadBytes(path.toStdString()), bytes);
+
+    // An edited text is written as UTF-8; the others keep their bytes.
+    f->EditAnswer->setText(QString::fromUtf8("W\u00E4re es \u20AC?"));
+    ASSERT_TRUE(f->SessionModified);
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
     EXPECT_EQ(ReadBytes(path.toStdString()), Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09",
-                                                    question, "W\xC3\xA4re es \xE2\x82\xAC", "1 2 1 0 k\xE4"}));
+                                                    question, "W\xC3\xA4re es \xE2\x82\xAC?", "1 2 1 0 k\xE4"}));
+}
+
+// A folder and files named under Latin-1: the session finds its sound, shows
+// the texts, and is saved again with every byte as it was.
+TEST_F(SessionFilesTest, NamesAndTextsThatAreNotUtf8ComeBackByteForByte) {
+    const fs::path folder = dir.path() / "m\xFCller";
+    fs::create_directory(folder);
+    const std::string soundBytes = (folder / "r\xE9sum\xE9.wav").string();
+    fs::copy_file(platform::BytesFromText(wavPath), soundBytes);
+    const std::string sessionBytes = (folder / "s\xE9" "ance.evp").string();
+    const std::string content =
+        Lines({kHeader20, soundBytes, "[NextSequence]", "2024 03 05 14 07 09", "Qui est l\xE0?", "\xA1Hola!",
+               "1 2 1 0 \xE9t\xE9", "[NextSequence]", "2024 03 05 14 08 00", "", "", "3 4 1 0 "});
+    WriteBytes(sessionBytes, content);
+    ASSERT_EQ(f->CloseWav(), 0);
+
+    // As the command line hands it over.
+    f->OpenFileByType(platform::TextFromBytes(sessionBytes));
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text.toStdString();
+    EXPECT_EQ(platform::BytesFromText(f->WavFileName), soundBytes);
+    EXPECT_EQ(platform::BytesFromText(f->SessionWavName), soundBytes);
+    ASSERT_EQ(f->SequenceCount, 2);
+    EXPECT_EQ(f->EditQuestion->text(), QString::fromUtf8("Qui est l\u00E0?"));
+    EXPECT_FALSE(f->SessionModified);
+    // Names show as such texts do.
+    EXPECT_EQ(f->windowTitle(), QString::fromUtf8("r\u00E9sum\u00E9.wav - ") + f->MainCaption);
+    EXPECT_EQ(f->EditSessionFile->text(), QString::fromUtf8("s\u00E9ance.evp"));
+
+    f->SessionModified = true;
+    ui.AnswerFile(f->SessionFileName);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    EXPECT_EQ(ReadBytes(sessionBytes), content);
+    EXPECT_EQ(platform::BytesFromText(f->SessionFolder), folder.string() + "/");
 }
 
 TEST_F(SessionFilesTest, ASessionFileArrivingWhileADevicePlaysIsRefused) {

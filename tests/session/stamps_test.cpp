@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         StampCase{"2024 03 xx 14 07 09", "00.03.2024 00:00:00", "20240300_000000"},
         StampCase{"05.03.2024 14:07:09", "00.00.0005 00:00:00", "00050000_000000"},
         StampCase{"garbage", "00.00.0000 00:00:00", "00000000_000000"},
-        // A field too large for 32 bits is not read, nor anything after it.
-        StampCase{"2024 99999999999 05 14 07 09", "00.00.2024 00:00:00", "20240000_000000"},
+        // A field too large for 32 bits reads as 0; the fields after it still read.
+        StampCase{"2024 99999999999 05 14 07 09", "05.00.2024 14:07:09", "20240005_140709"},
         // As %d reads them: a sign belongs to the number.
         StampCase{"2024 -3 5 14 7 9", "05.-03.2024 14:07:09", "2024-0305_140709"}));
 
@@ -65,7 +65,7 @@ TEST(DateStamp, ParsedFieldsStopAtTheFirstUnreadableOne) {
     EXPECT_EQ(ParseDateStamp("2024 03 05 14 07 09"), (std::array<int, 6>{2024, 3, 5, 14, 7, 9}));
     EXPECT_EQ(ParseDateStamp("2024 03 - 14 07 09"), (std::array<int, 6>{2024, 3, 0, 0, 0, 0}));
     EXPECT_EQ(ParseDateStamp("-2147483648 2147483647"), (std::array<int, 6>{INT32_MIN, INT32_MAX, 0, 0, 0, 0}));
-    EXPECT_EQ(ParseDateStamp("2147483648 1"), (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ParseDateStamp("2147483648 1"), (std::array<int, 6>{0, 1, 0, 0, 0, 0}));
 }
 
 TEST(CutBack, TheOldestSegmentInTheRingIsTheLastOneHeard) {

@@ -10,6 +10,7 @@
 #include "engine/reclevel.h"
 #include "engine/recparam.h"
 #include "engine/speed.h"
+#include "platform/byte_text.h"
 #include "platform/ini_file.h"
 #include "platform/wave_sim.h"
 #include "random/input.h"
@@ -400,6 +401,34 @@ TEST_F(SettingsFileTest, ChangingOneSettingChangesOnlyItsLine) {
     ASSERT_NE(at, std::string::npos);
     expected.replace(at, 9, "Overlap=1");
     EXPECT_EQ(Saved(), expected);
+}
+
+// Folder and file names made under Latin-1 or copied from Windows: the
+// holders keep the bytes, and a save writes them as they were read.
+TEST_F(SettingsFileTest, ValuesThatAreNotUtf8AreKeptByteForByte) {
+    struct Case {
+        std::string line;
+        std::string value;
+        const QString* holder;
+    };
+    const TFormMain& m = *FormMain;
+    const Case cases[] = {
+        {"SourceWavFiles=/data/m\xFCller/", "/data/m\xFCller/", &m.WavFolder},
+        {"EditorPath=/opt/\xE9" "dit/edit", "/opt/\xE9" "dit/edit", &m.EditorPath},
+        {"LastWavFilePath=/data/r\xE9sum\xE9.wav", "/data/r\xE9sum\xE9.wav", &m.LastWavFile},
+        {"RandomSourceFile=/data/z\xE4hlen.pcm", "/data/z\xE4hlen.pcm", &m.RandomSourceFile},
+    };
+    const std::string handWritten = "[INITIALDIRS]\r\n" + cases[0].line + "\r\n[EVPSESSION]\r\n" + cases[1].line +
+                                    "\r\n[INPUTSOURCE]\r\nAutoOpenLastWavFile=0\r\n" + cases[2].line +
+                                    "\r\n[RANDOMSOURCE]\r\n" + cases[3].line + "\r\n";
+    Start(handWritten);
+    ASSERT_TRUE(FormMain->SaveSettings());
+    const std::string saved = Saved();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(platform::BytesFromText(*c.holder), c.value);
+        EXPECT_NE(saved.find(c.line + "\r\n"), std::string::npos);
+    }
 }
 
 TEST_F(SettingsFileTest, EndOfTheProgramSavesWhenAskedAndTheNextStartRestores) {

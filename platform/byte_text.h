@@ -1,0 +1,44 @@
+#pragma once
+// Names and values that reach the program as bytes: file names, the command
+// line, the sound path of a session file, the values of the settings file.
+// On Linux these need not be UTF-8 (a folder named under Latin-1, a name
+// copied from Windows), and Qt's own conversions turn such bytes into U+FFFD
+// for good, so the file is never found again. These two functions carry
+// them in a QString that turns back into the very same bytes: valid UTF-8 is
+// decoded as it is, and each byte of an invalid sequence becomes the lone
+// surrogate U+DC80 + byte, as other systems do ("surrogateescape").
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QUrl;
+
+namespace platform {
+
+QString TextFromBytes(std::string_view bytes);
+// The exact inverse on every text that TextFromBytes made; other texts are
+// encoded as UTF-8 (a lone surrogate outside U+DC80..U+DCFF as U+FFFD).
+std::string BytesFromText(const QString& text);
+
+// The local file a "file:" address names, its percent-encoded bytes kept
+// (QUrl::toLocalFile decodes them as UTF-8).
+QString FileNameOfUrl(const QUrl& url);
+
+// Whether the text holds a byte that is not UTF-8, which Qt's own file
+// classes and dialogs cannot name.
+bool HoldsRawBytes(const QString& text);
+// The folder itself when Qt can name it, else the nearest folder above it
+// that Qt can name (empty when there is none).
+QString FolderQtCanName(const QString& folder);
+
+// A path chosen in one of Qt's dialogs, which show a byte that is not UTF-8
+// as U+FFFD: each part that does not exist as named is taken for the one
+// entry of its folder that Qt shows so. Unchanged when nothing matches.
+QString FindNameQtShows(const QString& path);
+
+// The path is a regular file, or a link to one; a folder, or a link to one.
+bool IsFile(const QString& path);
+bool IsFolder(const QString& path);
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+// Names as bytes and back: what the program reads as a file name or a
+// settings value comes back as the very same bytes.
+
+#include "platform/byte_text.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+
+#include <filesystem>
+
+namespace {
+
+using namespace std::string_literals;
+
+QString Units(std::initializer_list<char16_t> units) {
+    QString s;
+    for (char16_t u : units) s += QChar(u);
+    return s;
+}
+
+TEST(ByteText, ValidUtf8IsDecodedAndEveryOtherByteEscaped) {
+    struct Case {
+        std::string bytes;
+        QString text;
+    } cases[] = {
+        {"", ""},
+        {"/data/voices.wav", "/data/voices.wav"},
+        {"/home/u/Kl\xC3\xA4nge", QString::fromUtf8("/home/u/Kl\u00E4nge")},
+        {"\xF0\x9F\x8E\xA7 \xE2\x82\xAC", QString::fromUtf8("\U0001F3A7 \u20AC")},
+        // Latin-1 and Windows names.
+        {"r\xE9sum\xE9.wav", Units({'r', 0xDCE9, 's', 'u', 'm', 0xDCE9, '.', 'w', 'a', 'v'})},
+        {"m\xFCller", Units({'m', 0xDCFC, 'l', 'l', 'e', 'r'})},
+        {"\x80\xFF", Units({0xDC80, 0xDCFF})},
+        // A sequence cut short, an overlong form, an encoded surrogate and a
+        // code point beyond U+10FFFF are bytes, one escape each.
+        {"\xE2\x82", Units({0xDCE2, 0xDC82})},
+        {"\xC0\xAF", Units({0xDCC0, 0xDCAF})},
+        {"\xED\xB3\xA9", Units({0xDCED, 0xDCB3, 0xDCA9})},
+        {"\xF4\x90\x80\x80", Units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
+        {"\xC3\xA4\xA4", Units({0xE4, 0xDCA4})},
+        {"a\0b"s, Units({'a', 0, 'b'})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QString text = platform::TextFromBytes(c.bytes);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(platform::BytesFromText(text), c.bytes);
+        EXPECT_EQ(platform::HoldsRawBytes(text), QString::fromUtf8(c.bytes.data(), c.bytes.size()).toUtf8() !=
+                                                     QByteArray(c.bytes.data(), qsizetype(c.bytes.size())));
+    }
+}
+
+// Every byte pair and a sample of longer sequences come back unchanged.
+TEST(ByteText, EveryShortByteSequenceComesBack) {
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) {
+            const std::string bytes{char(a), char(b), char(0x80 | ((a ^ b) & 0x3F)), char(b)};
+            ASSERT_EQ(platform::BytesFromText(platform::TextFromBytes(bytes)), bytes) << a << ' ' << b;
+        }
+}
+
+TEST(ByteText, TextsTypedByTheUserAreWrittenAsUtf8) {
+    const QString typed = QString::fromUtf8("Gr\u00FC\u00DFe \U0001F3A7");
+    EXPECT_EQ(platform::BytesFromText(typed), typed.toUtf8().toStdString());
+    EXPECT_FALSE(platform::HoldsRawBytes(typed));
+    // Lone surrogates that no file name gives are written as U+FFFD.
+    EXPECT_EQ(platform::BytesFromText(Units({'x', 0xD800, 'y', 0xDC10})), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+}
+
+TEST(ByteText, FilesAndFoldersAreFoundByTheirBytes) {
+    testing_support::TempDir dir;
+    const std::filesystem::path folder = dir.path() / "m\xFCller";
+    std::filesystem::create_directory(folder);
+    testing_support::WriteBytes(folder / "r\xE9sum\xE9.wav", "x");
+    const QString folderName = platform::TextFromBytes(folder.string());
+    const QString fileName = platform::TextFromBytes((folder / "r\xE9sum\xE9.wav").string());
+    EXPECT_TRUE(platform::IsFolder(folderName));
+    EXPECT_FALSE(platform::IsFile(folderName));
+    EXPECT_TRUE(platform::IsFile(fileName));
+    EXPECT_FALSE(platform::IsFolder(fileName));
+    EXPECT_FALSE(platform::IsFile(folderName + "/other.wav"));
+    EXPECT_FALSE(platform::IsFile(QString()));
+    EXPECT_FALSE(platform::IsFolder(QString()));
+}
+
+TEST(ByteText, FileDialogsStartInTheNearestFolderQtCanName) {
+    struct Case {
+        std::string folder;
+        std::string start;
+    } cases[] = {
+        {"/data/sounds/", "/data/sounds/"},
+        {"/data/Kl\xC3\xA4nge/", "/data/Kl\xC3\xA4nge/"},
+        {"/data/m\xFCller/", "/data/"},
+        {"/data/m\xFCller/sub/r\xE9sum\xE9/", "/data/"},
+        {"/data/a/m\xFCller", "/data/a/"},
+        {"m\xFCller/", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::BytesFromText(platform::FolderQtCanName(platform::TextFromBytes(c.folder))), c.start)
+            << c.folder;
+}
+
+TEST(ByteText, NamesQtShowsWithReplacementCharactersAreFoundAgain) {
+    testing_support::TempDir dir;
+    const std::filesystem::path folder = dir.path() / "m\xFCller";
+    std::filesystem::create_directories(folder / "sub");
+    testing_support::WriteBytes(folder / "sub" / "r\xE9sum\xE9.wav", "x");
+    // Two names that Qt shows alike: neither is taken.
+    testing_support::WriteBytes(folder / "a\xE9.wav", "x");
+    testing_support::WriteBytes(folder / "a\xE8.wav", "x");
+    const std::string base = dir.path().string();
+    struct Case {
+        std::string shownBytes;  // as Qt names it, U+FFFD written in UTF-8
+        std::string found;
+    } cases[] = {
+        {base + "/m\uFFFDller/sub/r\uFFFDsum\uFFFD.wav", (folder / "sub" / "r\xE9sum\xE9.wav").string()},
+        {base + "/m\uFFFDller/sub/new.wav", (folder / "sub" / "new.wav").string()},
+        {base + "/m\uFFFDller/a\uFFFD.wav", (folder / "a\uFFFD.wav").string()},
+        {base + "/plain.wav", base + "/plain.wav"},
+        {base + "/gone\uFFFD/x.wav", base + "/gone\uFFFD/x.wav"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::BytesFromText(platform::FindNameQtShows(QString::fromUtf8(c.shownBytes))), c.found)
+            << c.shownBytes;
+}
+
+TEST(ByteText, DroppedFileAddressesKeepTheirBytes) {
+    struct Case {
+        const char* address;
+        std::string bytes;
+    } cases[] = {
+        {"file:///data/m%FCller/r%E9sum%E9.wav", "/data/m\xFCller/r\xE9sum\xE9.wav"},
+        {"file:///data/Kl%C3%A4nge/a%20b.wav", "/data/Kl\xC3\xA4nge/a b.wav"},
+        {"file:///data/plain.wav", "/data/plain.wav"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::BytesFromText(platform::FileNameOfUrl(QUrl(QString::fromLatin1(c.address)))), c.bytes)
+            << c.address;
+}
+
+}  // namespace
