@@ -1,9 +1,15 @@
 // Any bytes must read as a settings file without a crash or a hang, and a
 // value written into it must read back as written, also after the text is
-// parsed again; the lines the writes did not touch must stay.
+// parsed again; the lines the writes did not touch must stay. The input's
+// first line, as the value of a key, must read as the format's rules say:
+// an integer in decimal with an optional sign, or in hexadecimal after
+// "0x", "0X" or "$" as a 32-bit pattern that a minus sign negates.
 
 #include "platform/ini_file.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +24,50 @@ void Check(bool condition, const char* what) {
     }
 }
 
+bool AllOf(std::string_view s, const char* digits) {
+    return !s.empty() && s.find_first_not_of(digits) == std::string_view::npos;
+}
+
+// The integer that a value gives, decided here on its own; false where it
+// gives the fallback.
+bool ExpectedInteger(std::string_view v, std::int32_t& value) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    bool negative = false;
+    if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
+        negative = v.front() == '-';
+        v.remove_prefix(1);
+    }
+    if (v.starts_with("0x") || v.starts_with("0X") || v.starts_with("$")) {
+        v.remove_prefix(v.front() == '$' ? 1 : 2);
+        if (!AllOf(v, "0123456789abcdefABCDEF")) return false;
+        while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+        if (v.size() > 8) return false;
+        const std::uint32_t bits = std::uint32_t(std::strtoul(std::string(v).c_str(), nullptr, 16));
+        value = std::int32_t(negative ? 0u - bits : bits);
+        return true;
+    }
+    if (!AllOf(v, "0123456789")) return false;
+    while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+    if (v.size() > 10) return false;
+    const long long magnitude = std::strtoll(std::string(v).c_str(), nullptr, 10);
+    const long long signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
+    value = std::int32_t(signedValue);
+    return true;
+}
+
+void CheckKnownReading(std::string_view input) {
+    const std::string_view value = input.substr(0, std::min(input.find_first_of("\r\n"), std::size_t(64)));
+    const platform::IniFile ini = platform::IniFile::FromText(
+        "/nonexistent/tromvale.ini", "[SEGMENTS]\r\nSegmentDuration=" + std::string(value) + "\r\n");
+    std::int32_t expected = 0;
+    const bool converts = ExpectedInteger(value, expected);
+    const std::int32_t got = ini.ReadInteger("SEGMENTS", "SegmentDuration", 7);
+    Check(converts ? got == expected : got == 7, "integer of a value");
+    Check(ini.ReadBool("SEGMENTS", "SegmentDuration", true) == (converts ? expected != 0 : true), "boolean of a value");
+}
+
 constexpr const char* kSections[] = {"SEGMENTS", "randomsource", "PROGRAM"};
 constexpr const char* kKeys[] = {"SegmentDuration", "RANDOMSOURCEHTTP1", "FractalGrowthConstant", "x"};
 
@@ -25,6 +75,7 @@ constexpr const char* kKeys[] = {"SegmentDuration", "RANDOMSOURCEHTTP1", "Fracta
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    CheckKnownReading(text);
     platform::IniFile ini = platform::IniFile::FromText("/nonexistent/tromvale.ini", text);
     for (const char* s : kSections)
         for (const char* k : kKeys) {

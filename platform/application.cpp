@@ -1,6 +1,10 @@
 #include "platform/application.h"
 
 #include "platform/dialogs.h"
+#include "platform/http.h"
+#include "platform/port_library.h"
+#include "platform/shell.h"
+#include "platform/wave.h"
 
 #include <QCursor>
 #include <exception>
@@ -39,6 +43,20 @@ int ScreenCursor() { return g_cursor; }
 void SetApplicationTitle(const QString& title) { g_title = title; }
 
 QString ApplicationTitle() { return g_title; }
+
+void ResetPlatformState() {
+    SetScreenCursor(crDefault);
+    g_title.clear();
+    SetMessageBoxHandler({});
+    SetModalHandler({});
+    SetFileDialogHandler({});
+    SetFontDialogHandler({});
+    SetShellHandler({});
+    SetHttpTimeouts({});
+    SetPortLibraryPath({});
+    SetPerformanceCounterHook({});
+    SetWaveBackend(nullptr);
+}
 
 void ProcessMessages() {
     QCoreApplication::sendPostedEvents();

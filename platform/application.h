@@ -28,6 +28,12 @@ int ScreenCursor();
 void SetApplicationTitle(const QString& title);
 QString ApplicationTitle();
 
+// Puts every hook and setting of the platform layer back as it is when the
+// program starts (no title, default cursor, the real boxes, dialogs, shell,
+// timeouts, port library, counter and sound devices), so that each test
+// starts from there whatever the test before it left.
+void ResetPlatformState();
+
 // Runs every event waiting in the queue, posted events included.
 void ProcessMessages();
 

@@ -17,8 +17,7 @@ protected:
         EngineTest::SetUp();
         platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
         WAVEFORMATEX f = Mono16At8000();
-        if (waveOutOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
-            GTEST_SKIP() << "ALSA cannot open the null device here";
+        REQUIRE_ALSA_NULL(waveOutOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY), "the null device");
     }
     void TearDown() override {
         testing_support::DestroyForms();

@@ -4,12 +4,32 @@
 
 #include "platform/wave.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace engine_test {
+
+// CI (CI=true) must exercise the real ALSA path, so there a missing "null"
+// device fails the test instead of skipping it.
+inline bool AlsaRequired() {
+    const char* ci = std::getenv("CI");
+    return ci && std::strcmp(ci, "true") == 0;
+}
+
+// Ends the test (or its SetUp) when the probe of the null device failed.
+#define REQUIRE_ALSA_NULL(probeResult, device)                                             \
+    do {                                                                                   \
+        if ((probeResult) != MMSYSERR_NOERROR) {                                           \
+            if (::engine_test::AlsaRequired()) FAIL() << "ALSA cannot open " device " in CI"; \
+            GTEST_SKIP() << "ALSA cannot open " device " here";                            \
+        }                                                                                  \
+    } while (0)
 
 inline WAVEFORMATEX Mono16At8000() {
     WAVEFORMATEX f{};

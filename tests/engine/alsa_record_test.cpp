@@ -18,8 +18,7 @@ protected:
         InputTest::SetUp();
         platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
         WAVEFORMATEX f = Mono16At8000();
-        if (waveInOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
-            GTEST_SKIP() << "ALSA cannot open the null capture device here";
+        REQUIRE_ALSA_NULL(waveInOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY), "the null capture device");
     }
     void TearDown() override {
         testing_support::DestroyForms();

@@ -146,11 +146,19 @@ TEST_F(EffectsTest, EveryEffectOnAnEmptySoundReadsNothing) {
     FormMain->MenuExtrasNormalize->trigger();
     EXPECT_FALSE(FormMain->WavModified);
     FormMain->MenuExtrasReverse->trigger();
+    // An edit marks the sound modified, also when there was nothing to turn round.
+    EXPECT_TRUE(FormMain->WavModified);
+    EXPECT_TRUE(FormMain->ButtonSave->isEnabled());
     ui.AnswerModal([](QDialog&) { return platform::mrOk; });
     FormMain->MenuExtrasEcho->trigger();
     ui.AnswerModal([](QDialog&) { return platform::mrOk; });
     FormMain->MenuExtrasAutocut->trigger();
     EXPECT_EQ(FormMain->CueCount, 0);
+    // Still the empty sound, idle, and no message.
+    EXPECT_EQ(FormMain->SampleCount, 0);
+    EXPECT_EQ(FormMain->DataSize, 0);
+    EXPECT_EQ(FormMain->PlayState, psIdle);
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 // ----------------------------------------------------------------- auto-cut

@@ -451,7 +451,19 @@ TEST_F(EvpTest, ScreenshotDuringAnEvp) {
     source.defaultResult = 3;
     FormMain->ButtonRndPlay->click();
     PlayHead();
-    EXPECT_TRUE(FormMain->grab().save("engine_evp_main_window.png"));
+    const QImage picture = FormMain->grab().toImage();
+    EXPECT_TRUE(picture.save("engine_evp_main_window.png"));
+    // What the picture shows: the window making an EVP, with only Pause and
+    // Stop to press among the transport buttons.
+    EXPECT_EQ(picture.size(), FormMain->size() * picture.devicePixelRatio());
+    EXPECT_EQ(FormMain->PlayState, psMakeEvp);
+    for (QWidget* off : std::initializer_list<QWidget*>{FormMain->ButtonOpen, FormMain->ButtonSave, FormMain->ButtonRecord,
+                                                      FormMain->ButtonPlay, FormMain->ButtonRndPlay})
+        EXPECT_FALSE(off->isEnabled()) << off->objectName().toStdString();
+    EXPECT_TRUE(FormMain->ButtonPause->isEnabled());
+    EXPECT_TRUE(FormMain->ButtonStop->isEnabled());
+    EXPECT_EQ(FormMain->StatusBarPanels[1]->text(), "Cues: 1");
+    EXPECT_TRUE(FormMain->windowTitle().startsWith("sound.wav")) << FormMain->windowTitle().toStdString();
     StopAndDrain();
 }
 

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,23 @@ TEST_P(LayoutFitTest, MenusArePicturedForReview) {
                         FormMain->MenuPrefRndSrc, FormMain->PopupMenuFade}) {
         menu->adjustSize();
         SavePicture(menu, menu->objectName() + Suffix() + ".png");
+        // Every item lies inside the menu with room for its caption and its
+        // shortcut, and no two items overlap.
+        QRect previous;
+        for (QAction* action : menu->actions()) {
+            if (!action->isVisible()) continue;
+            const QRect item = menu->actionGeometry(action);
+            const std::string name = Name(menu) + ": " + platform::StripMnemonic(action->text()).toStdString();
+            EXPECT_TRUE(menu->rect().contains(item)) << name;
+            EXPECT_FALSE(item.intersects(previous)) << name;
+            previous = item;
+            if (action->isSeparator()) continue;
+            const QFontMetrics metrics(action->font());
+            int needed = metrics.horizontalAdvance(platform::StripMnemonic(action->text()));
+            if (!action->shortcut().isEmpty())
+                needed += metrics.horizontalAdvance(action->shortcut().toString(QKeySequence::NativeText));
+            EXPECT_GE(item.width(), needed) << name;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // play and record in real time on the backend's threads and their
 // completions arrive through the event loop.
 
+#include "engine/alsa_null.h"
 #include "platform/wave_alsa.h"
 #include "wave_fixture.h"
 
@@ -17,8 +18,7 @@ protected:
         platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
         const WAVEFORMATEX f = Format(8000, 16, 1);
         HWAVEOUT probe = nullptr;
-        if (waveOutOpen(&probe, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
-            GTEST_SKIP() << "ALSA cannot open the null device here";
+        REQUIRE_ALSA_NULL(waveOutOpen(&probe, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY), "the null device");
     }
     void TearDown() override { platform::SetWaveBackend(nullptr); }
 

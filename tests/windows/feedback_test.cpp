@@ -234,7 +234,25 @@ TEST_F(FeedbackTest, ScreenshotOfTheWindow) {
     Options(4000, true, true);
     feedback->ShowSegmentSymbol(700);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(feedback->grab().save(QCoreApplication::applicationDirPath() + "/visual_feedback_window.png"));
+    const QImage picture = feedback->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(picture.save(QCoreApplication::applicationDirPath() + "/visual_feedback_window.png"));
+
+    // What the picture shows: the symbol large in olive on the white panel,
+    // and the note about "Overlap" in red.
+    auto pixels = [&](QWidget* part, auto matches) {
+        const QRect area(part->mapTo(feedback, QPoint(0, 0)), part->size());
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) n += matches(QColor(picture.pixel(x, y)));
+        return n;
+    };
+    EXPECT_GT(pixels(feedback->LabelFeedbackString, [](const QColor& c) { return c == kOlive; }), 2000);
+    const QRect panel(feedback->Panel->mapTo(feedback, QPoint(0, 0)), feedback->Panel->size());
+    EXPECT_EQ(QColor(picture.pixel(panel.topLeft() + QPoint(2, 2))), QColor(Qt::white));
+    EXPECT_TRUE(feedback->LabelNote1->text().contains("\"Overlap\" should not be checked."));
+    EXPECT_GT(pixels(feedback->LabelNote1, [](const QColor& c) { return c.red() > 160 && c.green() < 90 && c.blue() < 90; }),
+              20)
+        << "the note is drawn in red";
 }
 
 }  // namespace

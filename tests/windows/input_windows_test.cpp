@@ -185,7 +185,30 @@ TEST_F(InputWindowsTest, PicturesOfTheWindows) {
         w->show();
         QCoreApplication::processEvents();
         const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(w->objectName() + ".png");
-        EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+        const QImage picture = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+        if (w == level) {
+            // The bar is lit green from the bottom up to 240 of its 300, black
+            // above; the lamp is yellow.
+            auto at = [&](QWidget* part, int x, int y) {
+                return QColor(picture.pixel(part->mapTo(level, QPoint(x, y))));
+            };
+            TCGauge* bar = level->CGaugeLevel;
+            const int litFrom = bar->height() - 240 * bar->height() / 300;
+            const int mid = bar->width() / 2;
+            EXPECT_EQ(at(bar, mid, bar->height() - 1), QColor(Qt::green));
+            EXPECT_EQ(at(bar, mid, litFrom), QColor(Qt::green));
+            EXPECT_EQ(at(bar, mid, litFrom - 1), QColor(Qt::black));
+            EXPECT_EQ(at(bar, mid, 0), QColor(Qt::black));
+            TCGauge* lamp = level->CGaugeClipping;
+            EXPECT_EQ(at(lamp, lamp->width() / 2, lamp->height() / 2), QColor(Qt::yellow));
+            EXPECT_EQ(level->GetBoostFactor(), 10) << "70 on the slider is +20 dB";
+        }
+        if (w == FormEcho) {
+            EXPECT_EQ(FormEcho->LabelDelay->text(), "Delay: 100 ms");
+            EXPECT_EQ(FormEcho->LabelDecay->text(), "Decay: 50 %");
+        }
+        if (w == FormRecParam) EXPECT_TRUE(FormRecParam->GroupBoxAmplitude->isVisible());
         // Centred over the main window each time it is shown.
         if (w != level) {
             const QRect main = FormMain->frameGeometry(), own = w->frameGeometry();
