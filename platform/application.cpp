@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/http.h"
 #include "platform/port_library.h"
+#include "platform/replace_file.h"
 #include "platform/shell.h"
 #include "platform/wave.h"
 
@@ -56,6 +57,7 @@ void ResetPlatformState() {
     SetPortLibraryPath({});
     SetPerformanceCounterHook({});
     SetWaveBackend(nullptr);
+    RestoreReplaceFileCalls();
 }
 
 void ProcessMessages() {
