@@ -27,7 +27,7 @@ namespace testing_support {
 class HangingPcm {
 public:
     HangingPcm(const std::string& folder, bool held)
-        : fifos_{folder + "/out.fifo", folder + "/in.fifo"}, threadsBefore_(platform::AlsaThreadsRunning()) {
+        : fifos_{folder + "/out.fifo", folder + "/in.fifo"} {
         for (const std::string& fifo : fifos_) ::mkfifo(fifo.c_str(), 0600);
         if (held) Hold();
     }
@@ -51,21 +51,22 @@ public:
         return fds_[0] >= 0 && ::ioctl(fds_[0], FIONREAD, &waiting) == 0 ? waiting : 0;
     }
 
-    // Reads and writes the FIFO until every backend thread it holds has
-    // finished, or ms have passed; false then. Runs the event loop meanwhile.
+    // Reads and writes the FIFOs until every thread of the ALSA backend has
+    // finished, those they held included, or ms have passed; false then.
+    // Runs the event loop meanwhile.
     bool Release(int ms = 10000) {
         if (fds_[0] < 0) Hold();
         QElapsedTimer timer;
         timer.start();
         char bytes[4096] = {};
-        while (platform::AlsaThreadsRunning() > threadsBefore_ && timer.elapsed() < ms) {
+        while (platform::AlsaThreadsRunning() > 0 && timer.elapsed() < ms) {
             [[maybe_unused]] ssize_t n = ::write(fds_[1], bytes, sizeof bytes);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             ::usleep(20000);
             while ((n = ::read(fds_[0], bytes, sizeof bytes)) > 0) {
             }
         }
-        return platform::AlsaThreadsRunning() <= threadsBefore_;
+        return platform::AlsaThreadsRunning() == 0;
     }
 
 private:
@@ -78,7 +79,6 @@ private:
     }
 
     const std::string fifos_[2];  // output, input
-    const int threadsBefore_;
     int fds_[2] = {-1, -1};
 };
 
