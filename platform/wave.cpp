@@ -233,7 +233,11 @@ bool Device::Close() {
 void Device::Reset() {
     if (Output()) {
         DiscardQueued();
-        if (!failed_ && !stream_->Flush()) failed_ = true;
+        // One request: the flush also ends a pause.
+        if (!failed_) {
+            if (!stream_->Flush()) failed_ = true;
+            running_ = true;
+        }
     } else {
         Run(false);
         Fill();
@@ -244,7 +248,6 @@ void Device::Reset() {
     phase_ = 0;
     havePrev_ = false;
     lastDone_ = Clock();
-    if (Output()) Run(true);
     UpdateWake();
 }
 

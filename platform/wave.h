@@ -252,11 +252,12 @@ private:
     std::atomic<bool> wakePending_{false};
 };
 
-// A backend's running device. Created stopped; the core starts output at
-// once and input on waveInStart. Start, Stop, Flush and Close return when the
-// device has done them, true, or when it has not answered in time, false:
-// the device has then stopped answering for good. After Stop, Close and
-// destruction the stream makes no more port calls.
+// A backend's running device. Output may play from the start; the core
+// starts it at once anyway, and input on waveInStart. Start, Stop, Flush and
+// Close return when the device has done them, true, or when it has not
+// answered in time, false: the device has then stopped answering for good.
+// Each wave call asks at most one of them. After Stop, Close and destruction
+// the stream makes no more port calls.
 class WaveStream {
 public:
     virtual ~WaveStream() = default;
@@ -265,7 +266,8 @@ public:
     // Output: plays the ring, and silence while it is empty. Input: captures.
     virtual bool Start() = 0;
     virtual bool Stop() = 0;
-    // Output: drops what the device holds but has not played yet.
+    // Output: drops what the device holds but has not played yet, and plays
+    // on (a pause ends).
     virtual bool Flush() = 0;
     // Lets the device go; destruction does it too.
     virtual bool Close() { return true; }

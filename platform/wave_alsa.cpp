@@ -51,14 +51,14 @@ struct Shared {
     Shared(Job job, std::string name, std::string config, WaveDirection direction, const WAVEFORMATEX& format,
            WavePort* port)
         : job(job), name(std::move(name)), config(std::move(config)), output(direction == WaveDirection::Output),
-          format(format), port(port) {}
+          format(format), port(port), wantRun(job == Job::Run && output), requested(wantRun ? 1 : 0) {}
 
     // Fixed from the start.
     const Job job;
     const std::string name;
     const std::string config;  // added to the system's configuration
     const bool output;
-    const WAVEFORMATEX format;
+    alignas(4) const WAVEFORMATEX format;
 
     // Since when the thread has been inside an ALSA call; 0 while it is not.
     std::atomic<SteadyClock::rep> busySince{0};
@@ -73,9 +73,9 @@ struct Shared {
     WavePort* port;            // null once the device has let the thread go
     bool quit = false;
     bool finished = false;     // the PCM is closed
-    bool wantRun = false;
+    bool wantRun;              // output plays as soon as it is open
     bool flush = false;
-    std::uint64_t requested = 0;
+    std::uint64_t requested;
     std::uint64_t applied = 0;
 };
 
@@ -146,7 +146,7 @@ private:
     void Apply(std::unique_lock<std::mutex>& lock, bool* running);
     void Transfer(std::size_t got);
     void WriteAll();
-    std::uint32_t ReadAll();
+    void ReadAll();
     bool Recover(int err);
     void Suspend();
     void Resume();
@@ -355,7 +355,7 @@ void PcmThread::WriteAll() {
     }
 }
 
-std::uint32_t PcmThread::ReadAll() {
+void PcmThread::ReadAll() {
     std::uint8_t* p = data_.data();
     snd_pcm_uframes_t got = 0;
     int failures = 0;
@@ -370,10 +370,9 @@ std::uint32_t PcmThread::ReadAll() {
         } else if (++failures > 8 || !Recover(static_cast<int>(r))) {
             broken_ = true;
             std::memset(p, silence_, (period_ - got) * frameBytes_);
-            return period_;
+            return;
         }
     }
-    return period_;
 }
 
 // Underrun or overrun: prepare again. Suspended (the machine slept): resume,
@@ -434,21 +433,22 @@ MMRESULT AwaitOpen(Shared& s, SteadyClock::duration bound = kAnswerTime) {
 class AlsaStream final : public WaveStream {
 public:
     explicit AlsaStream(std::shared_ptr<Shared> shared)
-        : s_(std::move(shared)), period_(std::max(1u, s_->period)), rate_(s_->format.nSamplesPerSec) {}
+        : s_(std::move(shared)), period_(std::max(1u, s_->period)), rate_(s_->format.nSamplesPerSec),
+          running_(s_->output) {}
     ~AlsaStream() override { Close(); }
 
     std::uint32_t PeriodFrames() const override { return period_; }
     // A quarter second of sound or four periods: room for the GUI thread to
     // be late without the device running dry.
     std::uint32_t RingFrames() const override { return std::max(4 * period_, rate_ / 4); }
-    bool Start() override {
-        return Request([](Shared& s) { s.wantRun = true; });
-    }
-    bool Stop() override {
-        return Request([](Shared& s) { s.wantRun = false; });
-    }
+    bool Start() override { return Run(true); }
+    bool Stop() override { return Run(false); }
     bool Flush() override {
-        return Request([](Shared& s) { s.flush = true; });
+        running_ = true;
+        return Request([](Shared& s) {
+            s.flush = true;
+            s.wantRun = true;
+        });
     }
     bool Close() override {
         if (closed_) return !failed_;
@@ -464,6 +464,12 @@ public:
     }
 
 private:
+    bool Run(bool on) {
+        if (on == running_) return !failed_;
+        running_ = on;
+        return Request([on](Shared& s) { s.wantRun = on; });
+    }
+
     template <class Change>
     bool Request(Change change) {
         if (failed_) return false;
@@ -478,6 +484,7 @@ private:
     const std::shared_ptr<Shared> s_;
     const std::uint32_t period_;
     const std::uint32_t rate_;
+    bool running_;         // as last asked for
     bool failed_ = false;  // the device stopped answering
     bool closed_ = false;
 };

@@ -25,7 +25,11 @@ public:
         running = false;
         return true;
     }
-    bool Flush() override { return Answering(); }
+    bool Flush() override {
+        if (!Answering()) return false;
+        running = true;
+        return true;
+    }
     bool Close() override { return Answering(); }
     bool Answering() const { return !sim.silent_.count({port.Direction() == WaveDirection::Output ? 0 : 1, device}); }
     bool SetRate(std::uint32_t) override { return nativeRate; }
