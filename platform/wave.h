@@ -252,12 +252,12 @@ private:
     std::atomic<bool> wakePending_{false};
 };
 
-// A backend's running device. Output may play from the start; the core
-// starts it at once anyway, and input on waveInStart. Start, Stop, Flush and
-// Close return when the device has done them, true, or when it has not
-// answered in time, false: the device has then stopped answering for good.
-// Each wave call asks at most one of them. After Stop, Close and destruction
-// the stream makes no more port calls.
+// A backend's running device. Output may already play when it is made (the
+// core's start at once then has nothing to wait for); input starts on
+// waveInStart. Start, Stop, Flush and Close return true when the device has
+// done them, false when it did not answer in time: it has then stopped
+// answering for good. After Stop, Close and destruction the stream makes no
+// more port calls.
 class WaveStream {
 public:
     virtual ~WaveStream() = default;

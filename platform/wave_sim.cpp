@@ -15,23 +15,16 @@ public:
 
     std::uint32_t PeriodFrames() const override { return period; }
     std::uint32_t RingFrames() const override { return 4 * period; }
-    bool Start() override {
-        if (!Answering()) return false;
-        running = true;
-        return true;
-    }
-    bool Stop() override {
-        if (!Answering()) return false;
-        running = false;
-        return true;
-    }
-    bool Flush() override {
-        if (!Answering()) return false;
-        running = true;
-        return true;
-    }
+    bool Start() override { return SetRunning(true); }
+    bool Stop() override { return SetRunning(false); }
+    bool Flush() override { return SetRunning(true); }
     bool Close() override { return Answering(); }
-    bool Answering() const { return !sim.silent_.count({port.Direction() == WaveDirection::Output ? 0 : 1, device}); }
+    bool SetRunning(bool on) {
+        if (!Answering()) return false;
+        running = on;
+        return true;
+    }
+    bool Answering() const { return !sim.silent_.count({Index(port.Direction()), device}); }
     bool SetRate(std::uint32_t) override { return nativeRate; }
 
     // Moves the device's time on by frames, stepping to each point the core

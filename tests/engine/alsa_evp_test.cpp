@@ -5,7 +5,6 @@
 
 #include "alsa_null.h"
 #include "app/settings.h"
-#include "platform/wave_alsa.h"
 
 using namespace engine_test;
 
@@ -15,10 +14,7 @@ class AlsaEvpTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
-        WAVEFORMATEX f = Mono16At8000();
-        if (waveOutOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
-            GTEST_SKIP() << "ALSA cannot open the null device here";
+        if (!UseAlsaNull()) GTEST_SKIP() << "ALSA cannot open the null device here";
     }
     void TearDown() override {
         testing_support::DestroyForms();

@@ -21,10 +21,7 @@ class AlsaHangTest : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
-        WAVEFORMATEX f = Mono16At8000();
-        if (waveOutOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
-            GTEST_SKIP() << "ALSA cannot open the null device here";
+        if (!UseAlsaNull()) GTEST_SKIP() << "ALSA cannot open the null device here";
         pcm.emplace(dir.path().string(), true);
         platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"tvhang_out"}, {"tvhang_in"}, pcm->Config()));
     }

@@ -6,7 +6,6 @@
 
 #include "alsa_null.h"
 #include "app/settings.h"
-#include "platform/wave_alsa.h"
 
 using namespace engine_test;
 
@@ -16,10 +15,7 @@ class AlsaRecordTest : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
-        WAVEFORMATEX f = Mono16At8000();
-        if (waveInOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) != MMSYSERR_NOERROR)
-            GTEST_SKIP() << "ALSA cannot open the null capture device here";
+        if (!UseAlsaNull()) GTEST_SKIP() << "ALSA cannot open the null device here";
     }
     void TearDown() override {
         testing_support::DestroyForms();
