@@ -107,6 +107,23 @@ SettingsKey ComboIndex(const char* section, const char* key, std::int32_t fallba
             }};
 }
 
+// The name of the item the key before this one chose, kept beside its
+// number: a device list whose order changed since (a sound server started or
+// stopped) finds the device again by its name, and one that is gone gives the
+// first device. Without a name the number alone counts.
+SettingsKey ComboItemName(const char* section, const char* key, QComboBox* combo) {
+    return {section, key,
+            [=](IniFile& f) {
+                f.WriteString(section, key, combo->currentIndex() < 0 ? std::string() : Utf8(combo->currentText()));
+            },
+            [=](const IniFile& f, SettingsLoadState&) {
+                const QString name = FromUtf8(f.ReadString(section, key, ""));
+                if (name.isEmpty() || (combo->currentIndex() >= 0 && combo->currentText() == name)) return;
+                const int found = combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+                combo->setCurrentIndex(found >= 0 ? found : combo->count() > 0 ? 0 : -1);
+            }};
+}
+
 SettingsKey Slider(const char* section, const char* key, std::int32_t fallback, QSlider* slider) {
     return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, slider->value()); },
             [=](const IniFile& f, SettingsLoadState&) { slider->setValue(f.ReadInteger(section, key, fallback)); }};
@@ -449,9 +466,13 @@ std::vector<SettingsKey> SettingsKeys(TFormMain& form) {
 
     s = "DEVICES";
     add(ComboIndex(s, "DevicePlayback", 0, FormSettings->ComboBoxDevicePlayback));
+    add(ComboItemName(s, "DevicePlaybackName", FormSettings->ComboBoxDevicePlayback));
     add(ComboIndex(s, "DeviceRecord", 0, FormSettings->ComboBoxDeviceRecord));
+    add(ComboItemName(s, "DeviceRecordName", FormSettings->ComboBoxDeviceRecord));
     add(ComboIndex(s, "DeviceRandomSource", 0, FormSettings->ComboBoxDeviceRandomSource));
+    add(ComboItemName(s, "DeviceRandomSourceName", FormSettings->ComboBoxDeviceRandomSource));
     add(ComboIndex(s, "DeviceLiveAudioSource", 0, FormSettings->ComboBoxDeviceLiveAudioSource));
+    add(ComboItemName(s, "DeviceLiveAudioSourceName", FormSettings->ComboBoxDeviceLiveAudioSource));
 
     s = "INPUTSOURCE";
     add(SpinEditKept(s, "LiveAudioSourceTimeSeconds", FormRecParam->CSpinEditLiveAudioSourceTimeSeconds));

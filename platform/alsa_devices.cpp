@@ -26,7 +26,8 @@ std::string RuntimeFolder() {
 }  // namespace
 
 std::vector<PcmChoice> ChoosePcmDevices(const std::vector<PcmHint>& hints, bool output,
-                                        const std::function<bool(const std::string&)>& serverRunning) {
+                                        const std::function<bool(const std::string&)>& serverRunning,
+                                        bool defaultOpens) {
     const std::string wanted = output ? "Output" : "Input";
     std::vector<PcmChoice> cards;
     bool servers[std::size(kServers)] = {};
@@ -48,7 +49,11 @@ std::vector<PcmChoice> ChoosePcmDevices(const std::vector<PcmHint>& hints, bool 
                 if (hint.name == kServers[i] && serverRunning(hint.name)) servers[i] = true;
         }
     }
-    std::vector<PcmChoice> choices = std::move(cards);
+    std::vector<PcmChoice> choices;
+    // Shown by its name: its description names whatever it leads to now,
+    // and a stored choice must find it again after that changed.
+    if (defaultOpens) choices.push_back({"default", "default"});
+    for (PcmChoice& card : cards) choices.push_back(std::move(card));
     for (std::size_t i = 0; i < std::size(kServers); ++i) {
         if (!servers[i]) continue;
         for (const PcmHint& hint : hints)

@@ -156,6 +156,9 @@ public:
 
     MMRESULT Open(WaveBackend& backend);
     bool Busy() const { return !queue_.empty(); }
+    // The backend stopped answering: see the contract in wave.h.
+    bool Failed() const { return failed_; }
+    bool Close();
     void Queue(WAVEHDR* header);
     void Run(bool on);
     void Reset();
@@ -193,6 +196,7 @@ private:
     std::uint32_t period_ = 1;
     std::uint64_t lastDone_ = 0;  // device clock of the last completion
     bool running_ = false;        // output: not paused; input: started
+    bool failed_ = false;
 };
 
 MMRESULT Device::Open(WaveBackend& backend) {
@@ -205,7 +209,7 @@ MMRESULT Device::Open(WaveBackend& backend) {
     AllocateRing(std::max<std::size_t>(stream_->RingFrames(), 2 * std::size_t{period_}));
     if (Output()) Run(true);
     UpdateWake();
-    return MMSYSERR_NOERROR;
+    return failed_ ? MMSYSERR_ERROR : MMSYSERR_NOERROR;
 }
 
 void Device::Queue(WAVEHDR* header) {
@@ -216,18 +220,24 @@ void Device::Queue(WAVEHDR* header) {
 }
 
 void Device::Run(bool on) {
-    if (on == running_) return;
+    if (on == running_ || failed_) return;
     running_ = on;
-    if (on)
-        stream_->Start();
-    else
-        stream_->Stop();
+    if (!(on ? stream_->Start() : stream_->Stop())) failed_ = true;
+}
+
+bool Device::Close() {
+    if (!stream_->Close()) failed_ = true;
+    return !failed_;
 }
 
 void Device::Reset() {
     if (Output()) {
         DiscardQueued();
-        stream_->Flush();
+        // One request: the flush also ends a pause.
+        if (!failed_) {
+            if (!stream_->Flush()) failed_ = true;
+            running_ = true;
+        }
     } else {
         Run(false);
         Fill();
@@ -238,7 +248,6 @@ void Device::Reset() {
     phase_ = 0;
     havePrev_ = false;
     lastDone_ = Clock();
-    if (Output()) Run(true);
     UpdateWake();
 }
 
@@ -249,7 +258,9 @@ void Device::StopInput() {
     UpdateWake();
 }
 
-void Device::SetRate(std::uint32_t rate) { rate_ = stream_->SetRate(rate) ? kUnitRate : rate; }
+void Device::SetRate(std::uint32_t rate) {
+    if (!failed_) rate_ = stream_->SetRate(rate) ? kUnitRate : rate;
+}
 
 // Moves queued output into the ring, resampled when the rate is not 1.
 void Device::Feed() {
@@ -476,7 +487,10 @@ MMRESULT OnDevice(WaveDirection direction, const void* handle, const char* name,
     const std::string line = name + (device ? DeviceText(device->DeviceId()) : std::string(" dev=?")) + detail;
     if (const MMRESULT r = Backend().Intercept(line)) return r;
     if (!device) return MMSYSERR_INVALHANDLE;
-    return action(*device);
+    const MMRESULT result = action(*device);
+    // The action may have closed the device.
+    device = Find(direction, reinterpret_cast<std::uintptr_t>(handle));
+    return result == MMSYSERR_NOERROR && device && device->Failed() ? MMSYSERR_ERROR : result;
 }
 
 bool PlainPcm(const WAVEFORMATEX& f) {
@@ -520,8 +534,9 @@ MMRESULT OpenDevice(WaveDirection direction, const char* name, Handle* handle, u
 }
 
 MMRESULT Prepare(WaveDirection direction, const void* handle, WAVEHDR* header, unsigned size, const char* name) {
-    return OnDevice(direction, handle, name, HeaderText(header), [&](Device&) {
+    return OnDevice(direction, handle, name, HeaderText(header), [&](Device& device) {
         if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+        if (device.Failed()) return MMSYSERR_ERROR;
         header->dwFlags |= WHDR_PREPARED;
         return MMSYSERR_NOERROR;
     });
@@ -542,6 +557,7 @@ MMRESULT Enqueue(WaveDirection direction, const void* handle, WAVEHDR* header, u
         if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
         if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
         if (!header->lpData && header->dwBufferLength > 0) return MMSYSERR_INVALPARAM;
+        if (device.Failed()) return MMSYSERR_ERROR;
         header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
         if (direction == WaveDirection::Input) header->dwBytesRecorded = 0;
         device.Queue(header);
@@ -552,8 +568,9 @@ MMRESULT Enqueue(WaveDirection direction, const void* handle, WAVEHDR* header, u
 MMRESULT Close(WaveDirection direction, const void* handle, const char* name) {
     return OnDevice(direction, handle, name, "", [&](Device& device) {
         if (device.Busy()) return WAVERR_STILLPLAYING;
+        const bool answered = device.Close();
         Reg().devices.erase(device.Handle());
-        return MMSYSERR_NOERROR;
+        return answered ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
     });
 }
 
@@ -578,7 +595,7 @@ MMRESULT DevCaps(WaveDirection direction, unsigned deviceId, Caps* caps, unsigne
 const char* ErrorText(MMRESULT error) {
     switch (error) {
     case MMSYSERR_NOERROR: return "The operation completed successfully.";
-    case MMSYSERR_ERROR: return "The sound device reported an unspecified error.";
+    case MMSYSERR_ERROR: return "The sound device stopped answering or reported an unspecified error.";
     case MMSYSERR_BADDEVICEID: return "The sound device number is out of range.";
     case MMSYSERR_NOTENABLED: return "The sound device driver is not enabled.";
     case MMSYSERR_ALLOCATED: return "The sound device is already in use. Close the other program that uses it and try again.";

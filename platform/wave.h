@@ -41,6 +41,16 @@
 //   WAVERR_STILLPLAYING.
 // - The playback rate (16.16 fixed point, relative to the opened rate) is
 //   applied by this layer, by linear interpolation, when the backend cannot.
+// - Bounded: every call returns within about two seconds, whatever the
+//   driver or sound server does. A device whose backend does not answer in
+//   that time (a read or write that blocks for good) has failed: that call
+//   and every later call on its handle return MMSYSERR_ERROR. A reset of a
+//   failed device still completes every queued buffer as above, close still
+//   closes the handle, and unprepare still clears the prepared flag; it takes
+//   no more buffers. An open or format query that does not answer in time
+//   fails the same way. The backend's thread is then left to finish on its
+//   own; it owns what it still uses and never touches the device's memory
+//   again. No lock is held across a backend call that can block.
 
 #include "wave/wave_types.h"
 
@@ -242,20 +252,25 @@ private:
     std::atomic<bool> wakePending_{false};
 };
 
-// A backend's running device. Created stopped; the core starts output at
-// once and input on waveInStart. Start, Stop and Flush return when the
-// device has done them; after Stop and after destruction the stream makes
-// no more port calls.
+// A backend's running device. Output may already play when it is made (the
+// core's start at once then has nothing to wait for); input starts on
+// waveInStart. Start, Stop, Flush and Close return true when the device has
+// done them, false when it did not answer in time: it has then stopped
+// answering for good. After Stop, Close and destruction the stream makes no
+// more port calls.
 class WaveStream {
 public:
     virtual ~WaveStream() = default;
     virtual std::uint32_t PeriodFrames() const = 0;
     virtual std::uint32_t RingFrames() const = 0;
     // Output: plays the ring, and silence while it is empty. Input: captures.
-    virtual void Start() = 0;
-    virtual void Stop() = 0;
-    // Output: drops what the device holds but has not played yet.
-    virtual void Flush() = 0;
+    virtual bool Start() = 0;
+    virtual bool Stop() = 0;
+    // Output: drops what the device holds but has not played yet, and plays
+    // on (a pause ends).
+    virtual bool Flush() = 0;
+    // Lets the device go; destruction does it too.
+    virtual bool Close() { return true; }
     // True when the device applies the rate itself.
     virtual bool SetRate(std::uint32_t /*rate*/) { return false; }
 };

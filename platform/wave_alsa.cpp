@@ -4,15 +4,22 @@
 
 #include <alsa/asoundlib.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <optional>
+#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -23,177 +30,282 @@ using SteadyClock = std::chrono::steady_clock;
 // most this much of what was already handed over.
 constexpr unsigned kLatencyMicroseconds = 100000;
 
-struct Pcm {
-    snd_pcm_t* handle = nullptr;
-    std::uint32_t buffer = 0;  // frames
-    std::uint32_t period = 0;
+// How long a wave call waits for a device's thread. A device answers within
+// one period; one whose thread has been inside a single ALSA call this long
+// has stopped answering.
+constexpr SteadyClock::duration kAnswerTime = std::chrono::seconds(2);
+
+// How long the start waits to learn whether "default" opens.
+constexpr SteadyClock::duration kProbeTime = std::chrono::seconds(1);
+
+std::atomic<int> threadsRunning{0};
+
+enum class Job {
+    Probe,  // open and close again: does the PCM exist?
+    Query,  // open, set the format, close again
+    Run,    // open, set the format, then play or capture until told to quit
 };
 
-MMRESULT OpenPcm(const std::string& name, WaveDirection direction, const WAVEFORMATEX& format, Pcm* pcm) {
-    snd_pcm_t* handle = nullptr;
-    const snd_pcm_stream_t stream =
-        direction == WaveDirection::Output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE;
-    // Opened without blocking so that a busy device fails at once; the
-    // transfers themselves block.
-    int err = snd_pcm_open(&handle, name.c_str(), stream, SND_PCM_NONBLOCK);
-    if (err < 0) {
-        if (err == -EBUSY || err == -EAGAIN) return MMSYSERR_ALLOCATED;
-        return err == -ENOMEM ? MMSYSERR_NOMEM : MMSYSERR_NODRIVER;
+// What one device's thread shares with the GUI thread. Both hold it and the
+// last to let go frees it, so a thread that comes back from a blocked ALSA
+// call long after its device was closed still finds it. The PCM is not in
+// here: only the thread ever touches it.
+struct Shared {
+    Shared(Job job, std::string name, std::string config, WaveDirection direction, const WAVEFORMATEX& format,
+           WavePort* port)
+        : job(job), name(std::move(name)), config(std::move(config)), output(direction == WaveDirection::Output),
+          format(format), port(port), wantRun(job == Job::Run && output), requested(wantRun ? 1 : 0) {}
+
+    // Fixed from the start.
+    const Job job;
+    const std::string name;
+    const std::string config;  // added to the system's configuration
+    const bool output;
+    alignas(4) const WAVEFORMATEX format;
+
+    // Since when the thread has been inside an ALSA call; 0 while it is not.
+    std::atomic<SteadyClock::rep> busySince{0};
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    // Under mutex. No ALSA call is ever made while it is held.
+    bool opened = false;  // result, buffer and period are set
+    MMRESULT result = MMSYSERR_NOERROR;
+    std::uint32_t buffer = 0;  // frames
+    std::uint32_t period = 0;
+    WavePort* port;            // null once the device has let the thread go
+    bool quit = false;
+    bool finished = false;     // the PCM is closed
+    bool wantRun;              // output plays as soon as it is open
+    bool flush = false;
+    std::uint64_t requested;
+    std::uint64_t applied = 0;
+};
+
+// Waits until done() or the device has stopped answering: kAnswerTime (or
+// bound) from now, or kAnswerTime after the thread entered the ALSA call it
+// is still in, whichever comes first.
+template <class Done>
+bool WaitForAnswer(Shared& s, std::unique_lock<std::mutex>& lock, Done done, SteadyClock::duration bound = kAnswerTime) {
+    const SteadyClock::time_point giveUp = SteadyClock::now() + bound;
+    while (!done()) {
+        SteadyClock::time_point until = giveUp;
+        if (const SteadyClock::rep busy = s.busySince.load(std::memory_order_acquire))
+            until = std::min(until, SteadyClock::time_point(SteadyClock::duration(busy)) + kAnswerTime);
+        if (SteadyClock::now() >= until) return false;
+        s.cv.wait_until(lock, until);
     }
-    snd_pcm_nonblock(handle, 0);
-    err = snd_pcm_set_params(handle, format.wBitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE,
-                             SND_PCM_ACCESS_RW_INTERLEAVED, format.nChannels, format.nSamplesPerSec,
-                             1 /* resample in the plug layer */, kLatencyMicroseconds);
-    snd_pcm_uframes_t buffer = 0;
-    snd_pcm_uframes_t period = 0;
-    if (err == 0) err = snd_pcm_get_params(handle, &buffer, &period);
-    if (err < 0) {
-        snd_pcm_close(handle);
-        return err == -EBUSY ? MMSYSERR_ALLOCATED : WAVERR_BADFORMAT;
-    }
-    pcm->handle = handle;
-    pcm->buffer = static_cast<std::uint32_t>(std::max<snd_pcm_uframes_t>(buffer, 1));
-    pcm->period = static_cast<std::uint32_t>(std::clamp<snd_pcm_uframes_t>(period, 1, pcm->buffer));
-    return MMSYSERR_NOERROR;
+    return true;
 }
 
-class AlsaStream final : public WaveStream {
+// Marks the thread as inside ALSA for the scope.
+class InsideAlsa {
 public:
-    AlsaStream(const Pcm& pcm, WavePort& port)
-        : pcm_(pcm.handle), port_(port), output_(port.Direction() == WaveDirection::Output),
-          buffer_(pcm.buffer), period_(pcm.period), rate_(port.Format().nSamplesPerSec),
-          frameBytes_(port.FrameBytes()), silence_(port.Format().wBitsPerSample == 8 ? 0x80 : 0),
-          data_(std::size_t{period_} * frameBytes_) {
-        snd_pcm_hw_params_t* hw = nullptr;
-        if (snd_pcm_hw_params_malloc(&hw) == 0) {
-            canPause_ = snd_pcm_hw_params_current(pcm_, hw) == 0 && snd_pcm_hw_params_can_pause(hw);
-            snd_pcm_hw_params_free(hw);
-        }
-        thread_ = std::thread([this] { Run(); });
+    explicit InsideAlsa(Shared& s) : s_(s) {
+        s_.busySince.store(std::max<SteadyClock::rep>(SteadyClock::now().time_since_epoch().count(), 1),
+                           std::memory_order_release);
     }
-
-    ~AlsaStream() override {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-        snd_pcm_drop(pcm_);
-        snd_pcm_close(pcm_);
-    }
-
-    std::uint32_t PeriodFrames() const override { return period_; }
-    // A quarter second of sound or four periods: room for the GUI thread to
-    // be late without the device running dry.
-    std::uint32_t RingFrames() const override { return std::max(4 * period_, rate_ / 4); }
-    void Start() override {
-        Request([this] { wantRun_ = true; });
-    }
-    void Stop() override {
-        Request([this] { wantRun_ = false; });
-    }
-    void Flush() override {
-        Request([this] { flush_ = true; });
-    }
+    ~InsideAlsa() { s_.busySince.store(0, std::memory_order_release); }
+    InsideAlsa(const InsideAlsa&) = delete;
+    InsideAlsa& operator=(const InsideAlsa&) = delete;
 
 private:
-    template <class Change>
-    void Request(Change change) {
-        std::unique_lock lock(mutex_);
-        change();
-        ++requested_;
-        cv_.notify_all();
-        // The thread answers within one period; a device that hangs must not
-        // hang the window for good.
-        cv_.wait_for(lock, std::chrono::seconds(2), [this] { return applied_ == requested_; });
-    }
+    Shared& s_;
+};
 
-    void Run();
-    void Apply(bool* running);
-    void Transfer();
+// The system's configuration with text added.
+snd_config_t* LocalConfig(const std::string& text) {
+    snd_config_t* top = nullptr;
+    if (snd_config_update_ref(&top) < 0) return nullptr;
+    snd_config_t* local = nullptr;
+    const int copied = snd_config_copy(&local, top);
+    snd_config_unref(top);
+    if (copied < 0) return nullptr;
+    snd_input_t* in = nullptr;
+    int err = snd_input_buffer_open(&in, text.data(), static_cast<ssize_t>(text.size()));
+    if (err == 0) {
+        err = snd_config_load(local, in);
+        snd_input_close(in);
+    }
+    if (err < 0) {
+        snd_config_delete(local);
+        return nullptr;
+    }
+    return local;
+}
+
+// The device's own thread: opens the PCM, plays or captures, closes it.
+class PcmThread {
+public:
+    explicit PcmThread(std::shared_ptr<Shared> shared)
+        : s_(std::move(shared)), frameBytes_(std::max(1, s_->format.nChannels * (s_->format.wBitsPerSample / 8))),
+          rate_(std::max(1u, s_->format.nSamplesPerSec)), silence_(s_->format.wBitsPerSample == 8 ? 0x80 : 0) {}
+    void Main();
+
+private:
+    MMRESULT Open();
+    void Close();
+    void Loop();
+    void Apply(std::unique_lock<std::mutex>& lock, bool* running);
+    void Transfer(std::size_t got);
     void WriteAll();
-    std::uint32_t ReadAll();
+    void ReadAll();
     bool Recover(int err);
     void Suspend();
     void Resume();
     void RestartPacing();
     void Pace(std::unique_lock<std::mutex>& lock);
 
-    snd_pcm_t* const pcm_;
-    WavePort& port_;
-    const bool output_;
-    const std::uint32_t buffer_;
-    const std::uint32_t period_;
-    const std::uint32_t rate_;
+    const std::shared_ptr<Shared> s_;
     const std::uint32_t frameBytes_;
+    const std::uint32_t rate_;
     const std::uint8_t silence_;
+    snd_pcm_t* pcm_ = nullptr;
+    std::uint32_t buffer_ = 1;
+    std::uint32_t period_ = 1;
     bool canPause_ = false;
-
-    // The thread's own.
     std::vector<std::uint8_t> data_;
     bool paused_ = false;  // snd_pcm_pause in effect
     bool broken_ = false;  // the PCM failed for good: keep time without it
     SteadyClock::time_point paceStart_{};
     std::uint64_t paceFrames_ = 0;
-
-    // Shared with the GUI thread, under mutex_.
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool wantRun_ = false;
-    bool flush_ = false;
-    bool quit_ = false;
-    std::uint64_t requested_ = 0;
-    std::uint64_t applied_ = 0;
-
-    std::thread thread_;
 };
 
-void AlsaStream::Run() {
-    std::unique_lock lock(mutex_);
+void PcmThread::Main() {
+    // A "file" PCM writing into a pipe whose reader has gone must fail the
+    // write, not end the program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+    const MMRESULT result = Open();
+    // Closed before the answer, so that the open which follows a probe, a
+    // query or a failure finds the device free.
+    if (s_->job != Job::Run || result != MMSYSERR_NOERROR) Close();
+    bool run = false;
+    {
+        std::lock_guard lock(s_->mutex);
+        s_->result = result;
+        s_->buffer = buffer_;
+        s_->period = period_;
+        s_->opened = true;
+        run = s_->job == Job::Run && result == MMSYSERR_NOERROR && !s_->quit;
+        s_->cv.notify_all();
+    }
+    if (run) Loop();
+    Close();
+    std::lock_guard lock(s_->mutex);
+    s_->finished = true;
+    s_->cv.notify_all();
+}
+
+MMRESULT PcmThread::Open() {
+    InsideAlsa inside(*s_);
+    snd_config_t* local = nullptr;
+    if (!s_->config.empty() && !(local = LocalConfig(s_->config))) return MMSYSERR_NODRIVER;
+    const snd_pcm_stream_t stream = s_->output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE;
+    // Opened without blocking so that a busy device fails at once; the
+    // transfers themselves block.
+    int err = local ? snd_pcm_open_lconf(&pcm_, s_->name.c_str(), stream, SND_PCM_NONBLOCK, local)
+                    : snd_pcm_open(&pcm_, s_->name.c_str(), stream, SND_PCM_NONBLOCK);
+    if (local) snd_config_delete(local);
+    if (err < 0) {
+        pcm_ = nullptr;
+        if (err == -EBUSY || err == -EAGAIN) return MMSYSERR_ALLOCATED;
+        return err == -ENOMEM ? MMSYSERR_NOMEM : MMSYSERR_NODRIVER;
+    }
+    if (s_->job == Job::Probe) return MMSYSERR_NOERROR;
+    snd_pcm_nonblock(pcm_, 0);
+    err = snd_pcm_set_params(pcm_, s_->format.wBitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE,
+                             SND_PCM_ACCESS_RW_INTERLEAVED, s_->format.nChannels, s_->format.nSamplesPerSec,
+                             1 /* resample in the plug layer */, kLatencyMicroseconds);
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (err == 0) err = snd_pcm_get_params(pcm_, &buffer, &period);
+    if (err < 0) return err == -EBUSY ? MMSYSERR_ALLOCATED : WAVERR_BADFORMAT;
+    buffer_ = static_cast<std::uint32_t>(std::max<snd_pcm_uframes_t>(buffer, 1));
+    period_ = static_cast<std::uint32_t>(std::clamp<snd_pcm_uframes_t>(period, 1, buffer_));
+    snd_pcm_hw_params_t* hw = nullptr;
+    if (snd_pcm_hw_params_malloc(&hw) == 0) {
+        canPause_ = snd_pcm_hw_params_current(pcm_, hw) == 0 && snd_pcm_hw_params_can_pause(hw);
+        snd_pcm_hw_params_free(hw);
+    }
+    data_.assign(std::size_t{period_} * frameBytes_, silence_);
+    return MMSYSERR_NOERROR;
+}
+
+void PcmThread::Close() {
+    if (!pcm_) return;
+    InsideAlsa inside(*s_);
+    snd_pcm_drop(pcm_);
+    snd_pcm_close(pcm_);
+    pcm_ = nullptr;
+}
+
+// The port is touched only under the lock and while the device holds the
+// thread; every ALSA call is made without the lock.
+void PcmThread::Loop() {
+    std::unique_lock lock(s_->mutex);
     bool running = false;
     for (;;) {
-        if (applied_ != requested_) Apply(&running);
-        if (quit_) return;
-        if (!running) {
-            cv_.wait(lock, [this] { return quit_ || applied_ != requested_; });
+        if (s_->quit) return;
+        if (s_->applied != s_->requested) {
+            Apply(lock, &running);
             continue;
         }
+        if (!running) {
+            s_->cv.wait(lock, [this] { return s_->quit || s_->applied != s_->requested; });
+            continue;
+        }
+        const std::size_t got = s_->output ? s_->port->Read(data_.data(), data_.size()) : 0;
         lock.unlock();
-        Transfer();
+        Transfer(got);
         lock.lock();
+        if (s_->quit) return;
+        if (!s_->output) s_->port->Write(data_.data(), data_.size());
+        s_->port->Advance(period_);
+        s_->port->Progress();
+        paceFrames_ += period_;
         Pace(lock);
     }
 }
 
-void AlsaStream::Apply(bool* running) {
-    if (flush_) {
-        flush_ = false;
-        snd_pcm_drop(pcm_);
-        paused_ = false;
-        if (*running) snd_pcm_prepare(pcm_);
-        RestartPacing();
+void PcmThread::Apply(std::unique_lock<std::mutex>& lock, bool* running) {
+    const bool flush = std::exchange(s_->flush, false);
+    const bool wantRun = s_->wantRun;
+    const std::uint64_t target = s_->requested;
+    lock.unlock();
+    {
+        InsideAlsa inside(*s_);
+        if (flush) {
+            snd_pcm_drop(pcm_);
+            paused_ = false;
+            if (*running) snd_pcm_prepare(pcm_);
+            RestartPacing();
+        }
+        if (wantRun != *running) {
+            *running = wantRun;
+            if (*running)
+                Resume();
+            else
+                Suspend();
+        }
     }
-    if (wantRun_ != *running) {
-        *running = wantRun_;
-        if (*running)
-            Resume();
-        else
-            Suspend();
-    }
-    applied_ = requested_;
-    cv_.notify_all();
+    lock.lock();
+    s_->applied = target;
+    s_->cv.notify_all();
 }
 
-void AlsaStream::Suspend() {
-    if (output_ && canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0) {
+void PcmThread::Suspend() {
+    if (s_->output && canPause_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && snd_pcm_pause(pcm_, 1) == 0) {
         paused_ = true;
         return;
     }
     snd_pcm_drop(pcm_);
 }
 
-void AlsaStream::Resume() {
+void PcmThread::Resume() {
     RestartPacing();
     if (paused_) {
         paused_ = false;
@@ -203,31 +315,26 @@ void AlsaStream::Resume() {
     if (snd_pcm_state(pcm_) != SND_PCM_STATE_PREPARED) snd_pcm_prepare(pcm_);
 }
 
-void AlsaStream::RestartPacing() {
+void PcmThread::RestartPacing() {
     paceStart_ = SteadyClock::now();
     paceFrames_ = 0;
 }
 
-// One period: output plays the ring and silence for what it lacks; input
-// hands what it captured to the ring.
-void AlsaStream::Transfer() {
-    std::uint32_t frames = period_;
-    if (output_) {
-        const std::size_t got = port_.Read(data_.data(), data_.size());
+// One period: output plays the got bytes of the ring and silence for what
+// they lack; input fills data_ with what it captured.
+void PcmThread::Transfer(std::size_t got) {
+    InsideAlsa inside(*s_);
+    if (s_->output) {
         std::memset(data_.data() + got, silence_, data_.size() - got);
         if (!broken_) WriteAll();
     } else if (!broken_) {
-        frames = ReadAll();
+        ReadAll();
     } else {
         std::memset(data_.data(), silence_, data_.size());
     }
-    if (!output_) port_.Write(data_.data(), std::size_t{frames} * frameBytes_);
-    port_.Advance(frames);
-    port_.Progress();
-    paceFrames_ += frames;
 }
 
-void AlsaStream::WriteAll() {
+void PcmThread::WriteAll() {
     const std::uint8_t* p = data_.data();
     snd_pcm_uframes_t left = period_;
     int failures = 0;
@@ -251,7 +358,7 @@ void AlsaStream::WriteAll() {
     }
 }
 
-std::uint32_t AlsaStream::ReadAll() {
+void PcmThread::ReadAll() {
     std::uint8_t* p = data_.data();
     snd_pcm_uframes_t got = 0;
     int failures = 0;
@@ -266,15 +373,14 @@ std::uint32_t AlsaStream::ReadAll() {
         } else if (++failures > 8 || !Recover(static_cast<int>(r))) {
             broken_ = true;
             std::memset(p, silence_, (period_ - got) * frameBytes_);
-            return period_;
+            return;
         }
     }
-    return period_;
 }
 
 // Underrun or overrun: prepare again. Suspended (the machine slept): resume,
 // or prepare when the device cannot.
-bool AlsaStream::Recover(int err) {
+bool PcmThread::Recover(int err) {
     if (err == 0 || err == -EINTR || err == -EAGAIN) return true;
     if (err == -EPIPE) return snd_pcm_prepare(pcm_) == 0;
     if (err == -ESTRPIPE) {
@@ -290,18 +396,107 @@ bool AlsaStream::Recover(int err) {
 
 // Devices that never block (the "null" PCM, a broken device) would run as
 // fast as the processor: keep within one device buffer of the wall clock.
-void AlsaStream::Pace(std::unique_lock<std::mutex>& lock) {
-    const std::uint64_t ahead = output_ ? buffer_ : period_;
+void PcmThread::Pace(std::unique_lock<std::mutex>& lock) {
+    const std::uint64_t ahead = s_->output ? buffer_ : period_;
     if (paceFrames_ <= ahead) return;
     const auto due = paceStart_ + std::chrono::duration_cast<SteadyClock::duration>(
                                       std::chrono::duration<double>(double(paceFrames_ - ahead) / rate_));
-    cv_.wait_until(lock, due, [this] { return quit_ || applied_ != requested_; });
+    s_->cv.wait_until(lock, due, [this] { return s_->quit || s_->applied != s_->requested; });
 }
+
+// Starts a thread on the job. Null when no thread can be made.
+std::shared_ptr<Shared> Launch(Job job, const std::string& name, const std::string& config, WaveDirection direction,
+                               const WAVEFORMATEX& format, WavePort* port) {
+    auto shared = std::make_shared<Shared>(job, name, config, direction, format, port);
+    threadsRunning.fetch_add(1, std::memory_order_acq_rel);
+    try {
+        std::thread([shared] {
+            PcmThread(shared).Main();
+            threadsRunning.fetch_sub(1, std::memory_order_acq_rel);
+        }).detach();
+    } catch (const std::system_error&) {
+        threadsRunning.fetch_sub(1, std::memory_order_acq_rel);
+        return nullptr;
+    }
+    return shared;
+}
+
+// The job's open result; MMSYSERR_ERROR when the PCM did not answer in time,
+// and the thread is then let go to finish on its own.
+MMRESULT AwaitOpen(Shared& s, SteadyClock::duration bound = kAnswerTime) {
+    std::unique_lock lock(s.mutex);
+    if (WaitForAnswer(s, lock, [&s] { return s.opened; }, bound)) return s.result;
+    s.quit = true;
+    s.port = nullptr;
+    s.cv.notify_all();
+    return MMSYSERR_ERROR;
+}
+
+// The GUI thread's side of a running device.
+class AlsaStream final : public WaveStream {
+public:
+    explicit AlsaStream(std::shared_ptr<Shared> shared)
+        : s_(std::move(shared)), period_(std::max(1u, s_->period)), rate_(s_->format.nSamplesPerSec),
+          running_(s_->output) {}
+    ~AlsaStream() override { Close(); }
+
+    std::uint32_t PeriodFrames() const override { return period_; }
+    // A quarter second of sound or four periods: room for the GUI thread to
+    // be late without the device running dry.
+    std::uint32_t RingFrames() const override { return std::max(4 * period_, rate_ / 4); }
+    bool Start() override { return Run(true); }
+    bool Stop() override { return Run(false); }
+    bool Flush() override {
+        running_ = true;
+        return Request([](Shared& s) {
+            s.flush = true;
+            s.wantRun = true;
+        });
+    }
+    bool Close() override {
+        if (closed_) return !failed_;
+        closed_ = true;
+        std::unique_lock lock(s_->mutex);
+        s_->quit = true;
+        s_->port = nullptr;
+        s_->cv.notify_all();
+        // Waits for the PCM to be closed, so that the device can be opened
+        // again at once.
+        if (!failed_ && !WaitForAnswer(*s_, lock, [this] { return s_->finished; })) failed_ = true;
+        return !failed_;
+    }
+
+private:
+    bool Run(bool on) {
+        if (on == running_) return !failed_;
+        running_ = on;
+        return Request([on](Shared& s) { s.wantRun = on; });
+    }
+
+    template <class Change>
+    bool Request(Change change) {
+        if (failed_) return false;
+        std::unique_lock lock(s_->mutex);
+        change(*s_);
+        const std::uint64_t mine = ++s_->requested;
+        s_->cv.notify_all();
+        if (!WaitForAnswer(*s_, lock, [&] { return s_->applied >= mine; })) failed_ = true;
+        return !failed_;
+    }
+
+    const std::shared_ptr<Shared> s_;
+    const std::uint32_t period_;
+    const std::uint32_t rate_;
+    bool running_;         // as last asked for
+    bool failed_ = false;  // the device stopped answering
+    bool closed_ = false;
+};
 
 class AlsaBackend final : public WaveBackend {
 public:
-    AlsaBackend() = default;
-    AlsaBackend(std::vector<std::string> outputs, std::vector<std::string> inputs) {
+    explicit AlsaBackend(std::string config) : config_(std::move(config)) {}
+    AlsaBackend(std::vector<std::string> outputs, std::vector<std::string> inputs, std::string config)
+        : config_(std::move(config)) {
         names_[0] = pcms_[0] = std::move(outputs);
         names_[1] = pcms_[1] = std::move(inputs);
         listed_ = true;
@@ -313,18 +508,16 @@ public:
     }
 
     MMRESULT Query(WaveDirection direction, unsigned deviceId, const WAVEFORMATEX& format) override {
-        Pcm pcm;
-        const MMRESULT r = OpenPcm(Name(direction, deviceId), direction, format, &pcm);
-        if (r == MMSYSERR_NOERROR) snd_pcm_close(pcm.handle);
-        return r;
+        const auto shared = Launch(Job::Query, Name(direction, deviceId), config_, direction, format, nullptr);
+        return shared ? AwaitOpen(*shared) : MMSYSERR_NOMEM;
     }
 
     MMRESULT Open(WaveDirection direction, unsigned deviceId, const WAVEFORMATEX& format, WavePort& port,
                   std::unique_ptr<WaveStream>* stream) override {
-        Pcm pcm;
-        const MMRESULT r = OpenPcm(Name(direction, deviceId), direction, format, &pcm);
-        if (r != MMSYSERR_NOERROR) return r;
-        *stream = std::make_unique<AlsaStream>(pcm, port);
+        auto shared = Launch(Job::Run, Name(direction, deviceId), config_, direction, format, &port);
+        if (!shared) return MMSYSERR_NOMEM;
+        if (const MMRESULT r = AwaitOpen(*shared)) return r;
+        *stream = std::make_unique<AlsaStream>(std::move(shared));
         return MMSYSERR_NOERROR;
     }
 
@@ -341,26 +534,40 @@ private:
     void List() {
         if (listed_) return;
         listed_ = true;
-        void** hints = nullptr;
-        if (snd_device_name_hint(-1, "pcm", &hints) < 0) return;
+        // Both directions of "default" at once, while the hints are read.
+        WAVEFORMATEX none{};
+        std::shared_ptr<Shared> probes[2] = {
+            Launch(Job::Probe, "default", config_, WaveDirection::Output, none, nullptr),
+            Launch(Job::Probe, "default", config_, WaveDirection::Input, none, nullptr)};
+        const SteadyClock::time_point probeEnd = SteadyClock::now() + kProbeTime;
+
         std::vector<PcmHint> found;
-        for (void** h = hints; *h; ++h) {
-            char* name = snd_device_name_get_hint(*h, "NAME");
-            char* desc = snd_device_name_get_hint(*h, "DESC");
-            char* ioid = snd_device_name_get_hint(*h, "IOID");  // null: both directions
-            if (name) found.push_back({name, desc ? desc : "", ioid ? ioid : ""});
-            std::free(name);
-            std::free(desc);
-            std::free(ioid);
+        void** hints = nullptr;
+        if (snd_device_name_hint(-1, "pcm", &hints) == 0) {
+            for (void** h = hints; *h; ++h) {
+                char* name = snd_device_name_get_hint(*h, "NAME");
+                char* desc = snd_device_name_get_hint(*h, "DESC");
+                char* ioid = snd_device_name_get_hint(*h, "IOID");  // null: both directions
+                if (name) found.push_back({name, desc ? desc : "", ioid ? ioid : ""});
+                std::free(name);
+                std::free(desc);
+                std::free(ioid);
+            }
+            snd_device_name_free_hint(hints);
         }
-        snd_device_name_free_hint(hints);
-        for (int i = 0; i < 2; ++i)
-            for (PcmChoice& choice : ChoosePcmDevices(found, i == 0, SoundServerRunning)) {
+        for (int i = 0; i < 2; ++i) {
+            const auto left = std::max(probeEnd - SteadyClock::now(), SteadyClock::duration::zero());
+            const MMRESULT probed = probes[i] ? AwaitOpen(*probes[i], left) : MMSYSERR_NOMEM;
+            // A device in use by another program is there all the same.
+            const bool defaultOpens = probed == MMSYSERR_NOERROR || probed == MMSYSERR_ALLOCATED;
+            for (PcmChoice& choice : ChoosePcmDevices(found, i == 0, SoundServerRunning, defaultOpens)) {
                 names_[i].push_back(std::move(choice.shown));
                 pcms_[i].push_back(std::move(choice.pcm));
             }
+        }
     }
 
+    const std::string config_;
     bool listed_ = false;
     std::vector<std::string> names_[2];  // as the lists show them
     std::vector<std::string> pcms_[2];   // what each opens
@@ -368,10 +575,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WaveBackend> MakeAlsaWaveBackend() { return std::make_unique<AlsaBackend>(); }
-
-std::unique_ptr<WaveBackend> MakeAlsaWaveBackend(std::vector<std::string> outputs, std::vector<std::string> inputs) {
-    return std::make_unique<AlsaBackend>(std::move(outputs), std::move(inputs));
+std::unique_ptr<WaveBackend> MakeAlsaWaveBackend(std::string config) {
+    return std::make_unique<AlsaBackend>(std::move(config));
 }
+
+std::unique_ptr<WaveBackend> MakeAlsaWaveBackend(std::vector<std::string> outputs, std::vector<std::string> inputs,
+                                                 std::string config) {
+    return std::make_unique<AlsaBackend>(std::move(outputs), std::move(inputs), std::move(config));
+}
+
+int AlsaThreadsRunning() { return threadsRunning.load(std::memory_order_acquire); }
 
 }  // namespace platform

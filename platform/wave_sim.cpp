@@ -15,9 +15,16 @@ public:
 
     std::uint32_t PeriodFrames() const override { return period; }
     std::uint32_t RingFrames() const override { return 4 * period; }
-    void Start() override { running = true; }
-    void Stop() override { running = false; }
-    void Flush() override {}
+    bool Start() override { return SetRunning(true); }
+    bool Stop() override { return SetRunning(false); }
+    bool Flush() override { return SetRunning(true); }
+    bool Close() override { return Answering(); }
+    bool SetRunning(bool on) {
+        if (!Answering()) return false;
+        running = on;
+        return true;
+    }
+    bool Answering() const { return !sim.silent_.count({Index(port.Direction()), device}); }
     bool SetRate(std::uint32_t) override { return nativeRate; }
 
     // Moves the device's time on by frames, stepping to each point the core
@@ -57,7 +64,7 @@ std::uint64_t Step(std::uint64_t left, std::uint64_t toWake) {
 template <typename Move>
 void SimWave::Stream::Run(std::uint64_t frames, Move move) {
     port.Service();
-    while (frames > 0 && running) {
+    while (frames > 0 && running && Answering()) {
         const std::uint64_t n = move(Step(frames, port.FramesToNextWake()));
         port.Advance(n);
         frames -= n;
@@ -67,7 +74,7 @@ void SimWave::Stream::Run(std::uint64_t frames, Move move) {
 
 template <typename Advance>
 bool SimWave::Stream::RunToHeadDone(Advance advance) {
-    if (!running) return false;
+    if (!running || !Answering()) return false;
     const WAVEHDR* head = port.Head();
     if (!head) return false;
     while (port.Head() == head) {
@@ -102,6 +109,8 @@ void SimWave::Fail(const std::string& pattern, MMRESULT result, int times) {
 }
 
 void SimWave::ClearFailures() { failures_.clear(); }
+
+void SimWave::StopAnswering(WaveDirection direction, unsigned device) { silent_.insert({Index(direction), device}); }
 
 SimWave::Stream* SimWave::Find(WaveDirection direction, std::uintptr_t handle) const {
     for (Stream* s : streams_)

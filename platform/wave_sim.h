@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ public:
     // times, or always with -1.
     void Fail(const std::string& pattern, MMRESULT result, int times = -1);
     void ClearFailures();
+    // Device `device` (open or opened later) stops answering, as a driver
+    // that blocks for good: it moves no more frames, and the layer's requests
+    // to it (start, stop, flush, close) get no answer.
+    void StopAnswering(WaveDirection direction, unsigned device);
 
     // --- driving (GUI thread) ---
     // Plays frames of the device's time: bytes of the queued buffers, or
@@ -102,6 +107,7 @@ private:
     std::uint32_t period_ = 256;
     bool nativeRate_ = false;
     std::vector<Failure> failures_;
+    std::set<std::pair<int, unsigned>> silent_;  // direction index, device
     std::map<unsigned, std::string> played_;
     std::map<unsigned, Script> input_;
     std::vector<Stream*> streams_;

@@ -5,7 +5,6 @@
 
 #include "alsa_null.h"
 #include "app/settings.h"
-#include "platform/wave_alsa.h"
 
 using namespace engine_test;
 
@@ -15,9 +14,7 @@ class AlsaEvpTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
-        WAVEFORMATEX f = Mono16At8000();
-        REQUIRE_ALSA_NULL(waveOutOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY), "the null device");
+        REQUIRE_ALSA_NULL(UseAlsaNull() ? MMSYSERR_NOERROR : MMSYSERR_ERROR, "the null devices");
     }
     void TearDown() override {
         testing_support::DestroyForms();

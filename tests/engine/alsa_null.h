@@ -3,6 +3,7 @@
 // and running the event loop while the backend's threads move the sound.
 
 #include "platform/wave.h"
+#include "platform/wave_alsa.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,15 @@ inline WAVEFORMATEX Mono16At8000() {
     f.nBlockAlign = 2;
     f.nAvgBytesPerSec = 16000;
     return f;
+}
+
+// Installs the real backend over "null" in both directions; false where
+// ALSA cannot open it here.
+inline bool UseAlsaNull() {
+    platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
+    const WAVEFORMATEX f = Mono16At8000();
+    return waveOutOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR &&
+           waveInOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
 }
 
 // Runs the event loop until done() or the deadline; done() at the end.

@@ -6,7 +6,6 @@
 
 #include "alsa_null.h"
 #include "app/settings.h"
-#include "platform/wave_alsa.h"
 
 using namespace engine_test;
 
@@ -16,9 +15,7 @@ class AlsaRecordTest : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        platform::SetWaveBackend(platform::MakeAlsaWaveBackend({"null"}, {"null"}));
-        WAVEFORMATEX f = Mono16At8000();
-        REQUIRE_ALSA_NULL(waveInOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY), "the null capture device");
+        REQUIRE_ALSA_NULL(UseAlsaNull() ? MMSYSERR_NOERROR : MMSYSERR_ERROR, "the null devices");
     }
     void TearDown() override {
         testing_support::DestroyForms();

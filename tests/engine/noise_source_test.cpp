@@ -157,6 +157,49 @@ TEST_F(NoiseSourceTest, DeviceFailuresAreReportedAndStopTheRun) {
     }
 }
 
+// A driver that blocks for good: the device answers no more requests. Every
+// wave call still comes back, the source shows its box, and the EVP ends as
+// for any failed device: the ring drains and the window is idle again.
+TEST_F(NoiseSourceTest, ADeviceThatStopsAnsweringEndsTheEvpWithTheSourcesBox) {
+    char failed[256];
+    waveInGetErrorText(MMSYSERR_ERROR, failed, sizeof failed);
+    const struct {
+        bool duringTheWait;
+        const char* caption;
+        QString text;
+    } cases[] = {{false, "Record In Error", failed},
+                 {true, "Error", "Couldn't read any wave data from the sound card."}};
+    sim->SetDevices(platform::WaveDirection::Input, {"Line in", "Microphone"});
+    FormMain->ListAudioDevices();
+    const QString path = dir.file("voices.wav");
+    testing_support::WriteBytes(path.toStdString(), Wav(1, 8000, Samples16(Ramp(8000))));
+    ASSERT_EQ(FormMain->LoadWavFile(path), 0);
+    FormMain->NoiseTimeoutMs = 30;
+    for (unsigned device = 0; device < 2; ++device) {
+        const auto& c = cases[device];
+        SCOPED_TRACE(c.caption);
+        // A device of its own for each case: it stops answering for good.
+        FormSettings->ComboBoxDeviceRandomSource->setCurrentIndex(int(device));
+        if (c.duringTheWait)
+            QTimer::singleShot(0, FormMain, [this, device] { sim->StopAnswering(platform::WaveDirection::Input, device); });
+        else
+            sim->StopAnswering(platform::WaveDirection::Input, device);
+        ui.boxes.clear();
+        ui.AnswerBox(platform::IDOK);
+        FormMain->ButtonRndPlay->click();
+        Deliver();
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, c.caption);
+        EXPECT_EQ(ui.boxes[0].text, c.text);
+        EXPECT_TRUE(FormMain->AbortEvp);
+        EXPECT_FALSE(FormMain->NoiseDeviceOpen);
+        EXPECT_TRUE(NoInputOpen());
+        EXPECT_EQ(FormMain->PlayState, psIdle);
+        EXPECT_EQ(FormMain->WaveOutHandle, nullptr);
+        EXPECT_TRUE(FormMain->ButtonRndPlay->isEnabled());
+    }
+}
+
 TEST_F(NoiseSourceTest, ChangingTheSourceClosesTheDeviceAtTheNextNumber) {
     DeliverWhileWaiting(sim, 32);
     FormMain->GetRandomNumber(10);

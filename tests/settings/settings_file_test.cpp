@@ -102,8 +102,9 @@ std::vector<Section> Defaults() {
           {"RecBufferTimeMilliseconds", "100"}, {"RecNormalize", "1"}, {"LevelWindowLeftPosition", levelLeft},
           {"LevelWindowTopPosition", levelTop}, {"BoostInput", "0"}, {"BoostSliderPos", "70"}}},
         {"DEVICES",
-         {{"DevicePlayback", "0"}, {"DeviceRecord", "0"}, {"DeviceRandomSource", "0"},
-          {"DeviceLiveAudioSource", "0"}}},
+         {{"DevicePlayback", "0"}, {"DevicePlaybackName", "Speakers"}, {"DeviceRecord", "0"},
+          {"DeviceRecordName", "Microphone"}, {"DeviceRandomSource", "0"}, {"DeviceRandomSourceName", "Microphone"},
+          {"DeviceLiveAudioSource", "0"}, {"DeviceLiveAudioSourceName", "Microphone"}}},
         {"INPUTSOURCE", {{"LiveAudioSourceTimeSeconds", "10"}, {"AutoOpenLastWavFile", "1"}, {"LastWavFilePath", ""}}},
     };
 }
@@ -156,8 +157,9 @@ std::vector<Section> Changed() {
           {"RecBufferTimeMilliseconds", "500"}, {"RecNormalize", "0"}, {"LevelWindowLeftPosition", "900"},
           {"LevelWindowTopPosition", "30"}, {"BoostInput", "1"}, {"BoostSliderPos", "25"}}},
         {"DEVICES",
-         {{"DevicePlayback", "1"}, {"DeviceRecord", "2"}, {"DeviceRandomSource", "0"},
-          {"DeviceLiveAudioSource", "1"}}},
+         {{"DevicePlayback", "1"}, {"DevicePlaybackName", "Headphones"}, {"DeviceRecord", "2"},
+          {"DeviceRecordName", "Stereo mix"}, {"DeviceRandomSource", "0"}, {"DeviceRandomSourceName", "Microphone"},
+          {"DeviceLiveAudioSource", "1"}, {"DeviceLiveAudioSourceName", "Line in"}}},
         {"INPUTSOURCE",
          {{"LiveAudioSourceTimeSeconds", "120"}, {"AutoOpenLastWavFile", "0"},
           {"LastWavFilePath", "/data/sounds/last.wav"}}},
@@ -371,6 +373,49 @@ TEST_F(SettingsFileTest, ValuesOutOfRangeOrNotNumbersStayInsideTheirControls) {
         }
         Start(std::string("[") + c.section + "]\r\n" + c.line + "\r\n");
         c.check();
+    }
+}
+
+// The device lists of this start differ from those the file was saved with
+// (a sound server started or stopped since): the stored name finds the
+// device again, a device that is gone gives the first one, and without a
+// name the number counts as it always did.
+TEST_F(SettingsFileTest, AStoredDeviceIsFoundAgainByItsName) {
+    const struct {
+        std::vector<std::string> devices;
+        const char* stored;
+        int selected;
+        const char* savedNumber;
+        const char* savedName;
+    } cases[] = {
+        // Moved by a device that came or went.
+        {{"PulseAudio", "Speakers", "Headphones"}, "DevicePlayback=1\r\nDevicePlaybackName=Headphones\r\n", 2, "2",
+         "Headphones"},
+        {{"Headphones", "Speakers"}, "DevicePlayback=1\r\nDevicePlaybackName=Headphones\r\n", 0, "0", "Headphones"},
+        // Gone: the first device, not the one that has its number now.
+        {{"Speakers", "HDMI"}, "DevicePlayback=1\r\nDevicePlaybackName=USB Headset\r\n", 0, "0", "Speakers"},
+        {{"Speakers", "Headphones"}, "DevicePlaybackName=headphones\r\n", 0, "0", "Speakers"},
+        {{}, "DevicePlayback=0\r\nDevicePlaybackName=Speakers\r\n", -1, "-1", ""},
+        // Two devices of one name: the number tells them apart.
+        {{"HDMI", "Speakers", "HDMI"}, "DevicePlayback=2\r\nDevicePlaybackName=HDMI\r\n", 2, "2", "HDMI"},
+        // No name: the number alone, an unknown one leaving no selection.
+        {{"Speakers", "Headphones"}, "DevicePlayback=1\r\n", 1, "1", "Headphones"},
+        {{"Speakers", "Headphones"}, "DevicePlayback=1\r\nDevicePlaybackName=\r\n", 1, "1", "Headphones"},
+        {{"Speakers", "Headphones"}, "DevicePlayback=5\r\n", -1, "-1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        if (FormMain->isVisible()) {
+            DestroyForms();
+            CreateProgramForms();
+        }
+        sim->SetDevices(platform::WaveDirection::Output, c.devices);
+        Start(std::string("[DEVICES]\r\n") + c.stored);
+        EXPECT_EQ(FormSettings->ComboBoxDevicePlayback->currentIndex(), c.selected);
+        ASSERT_TRUE(FormMain->SaveSettings());
+        const platform::IniFile saved(path.toStdString());
+        EXPECT_EQ(saved.ReadString("DEVICES", "DevicePlayback", "(missing)"), c.savedNumber);
+        EXPECT_EQ(saved.ReadString("DEVICES", "DevicePlaybackName", "(missing)"), c.savedName);
     }
 }
 

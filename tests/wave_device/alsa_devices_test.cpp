@@ -42,7 +42,7 @@ const std::vector<PcmHint> kTwoCards = {
 
 TEST(AlsaDevices, CardDevicesThenRunningServersThenNull) {
     const auto running = [](const std::string& server) { return server != "pipewire"; };
-    EXPECT_EQ(Shown(ChoosePcmDevices(kTwoCards, true, running)),
+    EXPECT_EQ(Shown(ChoosePcmDevices(kTwoCards, true, running, false)),
               (std::vector<std::string>{
                   "HDA Intel PCH, ALC892 Analog -> plughw:CARD=PCH,DEV=0",
                   "HDA Intel PCH, HDMI 0 -> plughw:CARD=PCH,DEV=3",
@@ -51,7 +51,7 @@ TEST(AlsaDevices, CardDevicesThenRunningServersThenNull) {
                   "JACK Audio Connection Kit -> jack",
                   "null -> null",
               }));
-    EXPECT_EQ(Shown(ChoosePcmDevices(kTwoCards, false, running)),
+    EXPECT_EQ(Shown(ChoosePcmDevices(kTwoCards, false, running, false)),
               (std::vector<std::string>{
                   "HDA Intel PCH, ALC892 Analog -> plughw:CARD=PCH,DEV=0",
                   "USB Headset, USB Audio -> plughw:CARD=Headset,DEV=0",
@@ -65,7 +65,7 @@ TEST(AlsaDevices, TheOrderDoesNotFollowTheOrderOfTheServerHints) {
     std::vector<PcmHint> reversed(kTwoCards.rbegin(), kTwoCards.rend());
     const auto all = [](const std::string&) { return true; };
     std::vector<std::string> servers;
-    for (const PcmChoice& c : ChoosePcmDevices(reversed, true, all))
+    for (const PcmChoice& c : ChoosePcmDevices(reversed, true, all, false))
         if (!c.pcm.starts_with("plughw:")) servers.push_back(c.pcm);
     EXPECT_EQ(servers, (std::vector<std::string>{"pulse", "pipewire", "jack", "null"}));
 }
@@ -85,8 +85,32 @@ TEST(AlsaDevices, AMachineWithoutASoundCardOffersOnlyWhatWorks) {
     };
     const auto none = [](const std::string&) { return false; };
     for (bool output : {true, false})
-        EXPECT_EQ(Shown(ChoosePcmDevices(plugins, output, none)), std::vector<std::string>{"null -> null"});
-    EXPECT_TRUE(ChoosePcmDevices({}, true, none).empty());
+        EXPECT_EQ(Shown(ChoosePcmDevices(plugins, output, none, false)), std::vector<std::string>{"null -> null"});
+    EXPECT_TRUE(ChoosePcmDevices({}, true, none, false).empty());
+}
+
+// "default" is whatever the user made it in the system's configuration; it
+// comes first where it opens, under its own name whatever its hint says, so
+// that a stored choice of it still finds it when the server behind it changed.
+TEST(AlsaDevices, TheDefaultDeviceComesFirstWhereItOpens) {
+    const auto none = [](const std::string&) { return false; };
+    const struct {
+        std::vector<PcmHint> hints;
+        bool opens;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {kTwoCards, true,
+         {"default -> default", "HDA Intel PCH, ALC892 Analog -> plughw:CARD=PCH,DEV=0",
+          "HDA Intel PCH, HDMI 0 -> plughw:CARD=PCH,DEV=3", "USB Headset, USB Audio -> plughw:CARD=Headset,DEV=0",
+          "null -> null"}},
+        // A "default" of the user's own, without a hint.
+        {{}, true, {"default -> default"}},
+        {{{"default", "Default ALSA Output (currently PulseAudio Sound Server)", ""}}, false, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Shown(ChoosePcmDevices(c.hints, true, none, c.opens)), c.shown) << c.hints.size();
+        if (c.opens) EXPECT_EQ(ChoosePcmDevices(c.hints, false, none, true).front().pcm, "default");
+    }
 }
 
 }  // namespace

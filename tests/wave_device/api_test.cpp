@@ -298,4 +298,53 @@ TEST_F(WaveApi, InjectedFailuresReturnTheirCodeWithoutEffect) {
     EXPECT_EQ(b.header.dwBytesRecorded, 0u);
 }
 
+// A device whose backend stops answering has failed for good: every call on
+// it says so, yet a reset still hands every queued buffer back, in order,
+// and close frees the handle.
+TEST_F(SimWaveTest, ADeviceThatStopsAnsweringFailsEveryCallButHandsItsBuffersBack) {
+    sim->SetDevices(platform::WaveDirection::Output, {"Speakers", "Headphones"});
+    HWAVEOUT out = OpenOut();
+    Buffer a(Ramp16(1000)), b(Ramp16(1000, 7));
+    Write(out, a);
+    Write(out, b);
+    sim->AdvanceOutput(out, 10);
+    sim->StopAnswering(platform::WaveDirection::Output, 0);
+    sim->AdvanceOutput(out, 2000);
+    EXPECT_FALSE(Done(a));
+    EXPECT_EQ(waveOutPause(out), MMSYSERR_ERROR);
+    EXPECT_EQ(waveOutClose(out), WAVERR_STILLPLAYING);
+    EXPECT_EQ(waveOutReset(out), MMSYSERR_ERROR);
+    EXPECT_TRUE(Done(a) && Done(b));
+    Deliver();
+    ASSERT_EQ(window.got.size(), 2u);
+    EXPECT_EQ(window.got[0].header, &a.header);
+    EXPECT_EQ(window.got[1].header, &b.header);
+    EXPECT_EQ(waveOutWrite(out, &a.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
+    EXPECT_FALSE(a.header.dwFlags & WHDR_INQUEUE);
+    EXPECT_EQ(waveOutUnprepareHeader(out, &a.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
+    EXPECT_EQ(a.header.dwFlags, WHDR_DONE);
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_ERROR);
+    EXPECT_TRUE(sim->OpenOutputs().empty());
+    EXPECT_EQ(waveOutReset(out), MMSYSERR_INVALHANDLE);
+
+    // The other device plays on; one that never answers fails its open.
+    const WAVEFORMATEX f = Format(8000, 16, 1);
+    HWAVEOUT other = nullptr;
+    ASSERT_EQ(waveOutOpen(&other, 1, &f, &window, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(other), MMSYSERR_NOERROR);
+    HWAVEOUT again = nullptr;
+    EXPECT_EQ(waveOutOpen(&again, 0, &f, &window, 0, CALLBACK_WINDOW), MMSYSERR_ERROR);
+    EXPECT_EQ(again, nullptr);
+
+    HWAVEIN in = OpenIn();
+    Buffer c(std::string(8, '.'));
+    Add(in, c);
+    sim->StopAnswering(platform::WaveDirection::Input, 0);
+    EXPECT_EQ(waveInStart(in), MMSYSERR_ERROR);
+    EXPECT_EQ(waveInReset(in), MMSYSERR_ERROR);
+    EXPECT_TRUE(Done(c));
+    EXPECT_EQ(waveInClose(in), MMSYSERR_ERROR);
+    EXPECT_TRUE(sim->OpenInputs().empty());
+}
+
 }  // namespace
