@@ -3,6 +3,7 @@
 // finds; whatever is read must survive a write and a second read unchanged,
 // and the second write must give the same bytes.
 
+#include "session/read_line.h"
 #include "session/session_file.h"
 
 #include <climits>

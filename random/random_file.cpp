@@ -1,7 +1,6 @@
 #include "random/random_file.h"
 
 #include "session/read_line.h"
-#include "session/session_file.h"
 
 #include <cctype>
 #include <charconv>

@@ -22,3 +22,10 @@ std::string ReadLine(std::FILE* stream) {
     ReadLine(stream, line);
     return line;
 }
+
+void BlankControlCharacters(std::string& text) {
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < ' ' || u == 0x7F) c = ' ';
+    }
+}

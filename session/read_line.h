@@ -11,3 +11,7 @@
 std::string ReadLine(std::FILE* stream);
 // The same, telling the end of the file (false, nothing read) from an empty line.
 bool ReadLine(std::FILE* stream, std::string& line);
+
+// Control characters (a line break above all) inside a text would split its
+// line and shift every later one; they are read and written as blanks.
+void BlankControlCharacters(std::string& text);

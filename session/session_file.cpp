@@ -66,11 +66,6 @@ TSessionFileVersion SessionFileVersionOf(std::string_view line) {
     return sfUnknown;
 }
 
-void BlankControlCharacters(std::string& text) {
-    for (char& c : text)
-        if (IsControl(c)) c = ' ';
-}
-
 SessionFileSegment ParseSegmentLine(std::string_view text, TSessionFileVersion version) {
     SessionFileSegment segment;
     // Control characters count as blanks from the start, so that a label

@@ -46,10 +46,6 @@ TSessionFileVersion SessionFileVersionOf(std::string_view line);
 // no segment index and get -1. Control characters read as blanks.
 SessionFileSegment ParseSegmentLine(std::string_view line, TSessionFileVersion version);
 
-// Control characters (a line break above all) inside a text would split its
-// line and shift every later one; they are read and written as blanks.
-void BlankControlCharacters(std::string& text);
-
 // Receives the entries as they are read.
 class SessionEntrySink {
 public:
