@@ -6,6 +6,7 @@
 #include "engine/reclevel.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
+#include "platform/open_file.h"
 #include "random/manual_rng.h"
 #include "session/cutback.h"
 
@@ -62,7 +63,7 @@ bool TFormMain::EvpFillGoing() const { return EvpRunGoing() && !AbortEvp; }
 void TFormMain::MakeEvp() {
     if (LogEnabled) {
         for (;;) {
-            LogFile = std::fopen(platform::BytesFromText(LogFileName).c_str(), LogTruncate ? "wb" : "ab");
+            LogFile = platform::OpenStreamForWriting(platform::BytesFromText(LogFileName), !LogTruncate);
             if (LogFile) {
                 LogTruncate = false;
                 break;

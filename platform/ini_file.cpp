@@ -1,6 +1,6 @@
 #include "platform/ini_file.h"
 
-#include "platform/read_file.h"
+#include "platform/open_file.h"
 #include "platform/replace_file.h"
 
 #include <cerrno>

@@ -5,7 +5,7 @@
 #include "app/main.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
-#include "platform/read_file.h"
+#include "platform/open_file.h"
 #include "random/random_file.h"
 
 #include <cerrno>

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
+#include "platform/open_file.h"
 #include "random/random_formulas.h"
 #include "random/write_rn.h"
 
@@ -72,7 +73,7 @@ void TFormMain::MenuExtrasWriteRNClick() {
     // Logging keeps its own file; a dump never starts while an EVP runs.
     if (LogFile) return;
     for (;;) {
-        LogFile = std::fopen(platform::BytesFromText(path).c_str(), "wb");
+        LogFile = platform::OpenStreamForWriting(platform::BytesFromText(path), false);
         if (LogFile) break;
         const int answer = platform::MessageBox(this, QString("Can't open log file '%1' for writing.").arg(path),
                                                 "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR);

@@ -5,7 +5,7 @@
 #include "app/settings.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
-#include "platform/read_file.h"
+#include "platform/open_file.h"
 #include "platform/replace_file.h"
 #include "session/read_line.h"
 #include "session/session_file.h"

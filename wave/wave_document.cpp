@@ -3,7 +3,7 @@
 #include "platform/application.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
-#include "platform/read_file.h"
+#include "platform/open_file.h"
 #include "wave/samples.h"
 #include "wave/riff.h"
 #include "wave/wav_reader.h"

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace engine_test;
 using namespace random_test;
@@ -89,18 +90,27 @@ TEST_F(RandomLogTest, DumpFromAFileThatEndsStopsWithAShorterFile) {
 }
 
 TEST_F(RandomLogTest, DumpFileThatCannotBeOpenedAsksRetryOrCancel) {
-    const QString blocked = dir.file("folder.txt");
-    std::filesystem::create_directories(blocked.toStdString());
-    Count(3);
-    ui.AnswerFile(blocked);
-    ui.AnswerBox(platform::IDRETRY);
-    ui.AnswerBox(platform::IDCANCEL);
-    FormMain->MenuExtrasWriteRN->trigger();
-    ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[0].text, QString("Can't open log file '%1' for writing.").arg(blocked));
-    EXPECT_EQ(ui.boxes[0].flags, platform::MB_RETRYCANCEL | platform::MB_ICONERROR);
-    EXPECT_EQ(FormMain->LogFile, nullptr);
-    EXPECT_TRUE(source.bounds.empty());
+    const testing_support::Deadline deadline(30);
+    // A folder cannot be written; a fifo that nobody reads would hold the
+    // window at its open for good.
+    const QString folder = dir.file("folder.txt");
+    std::filesystem::create_directories(folder.toStdString());
+    const QString fifo = dir.file("fifo.txt");
+    ASSERT_EQ(::mkfifo(fifo.toStdString().c_str(), 0600), 0);
+    for (const QString& blocked : {folder, fifo}) {
+        SCOPED_TRACE(blocked.toStdString());
+        ui.boxes.clear();
+        Count(3);
+        ui.AnswerFile(blocked);
+        ui.AnswerBox(platform::IDRETRY);
+        ui.AnswerBox(platform::IDCANCEL);
+        FormMain->MenuExtrasWriteRN->trigger();
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        EXPECT_EQ(ui.boxes[0].text, QString("Can't open log file '%1' for writing.").arg(blocked));
+        EXPECT_EQ(ui.boxes[0].flags, platform::MB_RETRYCANCEL | platform::MB_ICONERROR);
+        EXPECT_EQ(FormMain->LogFile, nullptr);
+        EXPECT_TRUE(source.bounds.empty());
+    }
 }
 
 TEST_F(RandomLogTest, AFailedWriteIsReportedWhenTheFileCloses) {

@@ -1,4 +1,4 @@
-#include "platform/read_file.h"
+#include "platform/open_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +65,42 @@ std::FILE* OpenStreamForReading(const std::string& path, ReadableKinds kinds, st
         Fail(reason);
         ::close(fd);
     }
+    return stream;
+}
+
+std::FILE* OpenStreamForWriting(const std::string& path, bool append, std::string* reason) {
+    const auto writable = [](mode_t mode) { return S_ISREG(mode) || S_ISCHR(mode); };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !writable(st.st_mode)) {
+        Refuse(st.st_mode, reason);
+        return nullptr;
+    }
+    // Non-blocking for the same reason as above: a fifo put in its place
+    // meanwhile fails to open or is refused below. Emptied only once it is
+    // known to be a regular file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0),
+                          0666);
+    if (fd < 0) {
+        Fail(reason);
+        return nullptr;
+    }
+    const auto fail = [&](bool refused) -> std::FILE* {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+        if (refused) Refuse(st.st_mode, reason);
+        else Fail(reason);
+        return nullptr;
+    };
+    if (::fstat(fd, &st) != 0) return fail(false);
+    if (!writable(st.st_mode)) return fail(true);
+    if (S_ISREG(st.st_mode)) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return fail(false);
+        if (!append && ::ftruncate(fd, 0) != 0) return fail(false);
+    }
+    std::FILE* stream = ::fdopen(fd, append ? "ab" : "wb");
+    if (!stream) return fail(false);
     return stream;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Opening a file for reading without ever waiting on it. A fifo without a
-// writer, a terminal or a socket would hold the window for good, and a device
-// such as /dev/zero never ends; only the kinds of file a reader can take are
-// opened at all. Paths are the file name's bytes. Plain POSIX, no Qt.
+// Opening a file without ever waiting on it. A fifo without a writer (or,
+// for writing, without a reader), a terminal or a socket would hold the
+// window for good, and a device such as /dev/zero never ends; only the kinds
+// of file a reader or a log can take are opened at all. Paths are the file
+// name's bytes. Plain POSIX, no Qt.
 
 #include <cstddef>
 #include <cstdio>
@@ -33,5 +34,11 @@ std::FILE* OpenStreamForReading(const std::string& path, ReadableKinds kinds = R
 // with errno and the reason, for a file that cannot be read or is larger.
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& content,
                    std::string* reason = nullptr);
+
+// A binary stdio stream for writing a log or dump: an existing file is
+// emptied, or appended to with append; a missing one is created. A
+// character device (/dev/null) is taken and written without waiting; a
+// fifo, a socket or a folder is refused with errno and the reason.
+std::FILE* OpenStreamForWriting(const std::string& path, bool append, std::string* reason = nullptr);
 
 }  // namespace platform

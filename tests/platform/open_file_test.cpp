@@ -1,7 +1,7 @@
-// Opening files for reading by their kind: what may be opened never waits,
-// and what cannot be read whole in bounded memory is refused.
+// Opening files by their kind: what may be opened never waits, and what
+// cannot be read whole in bounded memory is refused.
 
-#include "platform/read_file.h"
+#include "platform/open_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +117,50 @@ TEST(ReadWholeFile, AFileUpToItsBoundIsReadAndALargerOneRefused) {
     std::string content = "old";
     EXPECT_TRUE(platform::ReadWholeFile((dir.path() / "empty").string(), 0, content));
     EXPECT_EQ(content, "");
+}
+
+TEST(OpenStreamForWriting, LogsGoToFilesAndDevicesAndNeverWaitForAReader) {
+    const Deadline deadline(30);
+    const TempDir dir;
+    MakeKinds(dir.path());
+    fs::create_symlink("/dev/null", dir.path() / "null");
+    // Nobody reads the fifo: opening it for writing would wait for good.
+    const struct {
+        const char* name;
+        bool append;
+        bool opened;
+        const char* after;  // the file's content after writing "ab", or null
+        int error;
+    } cases[] = {
+        {"regular", false, true, "ab", 0},
+        {"link", true, true, "12345ab", 0},
+        {"missing", false, true, "ab", 0},
+        {"dangling", true, true, "ab", 0},  // creates the file the link names
+        {"null", false, true, nullptr, 0},
+        {"fifo", false, false, nullptr, EINVAL},
+        {"fifo", true, false, nullptr, EINVAL},
+        {"folder", false, false, nullptr, EISDIR},
+        {"socket", true, false, nullptr, EINVAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.append ? " appended" : " emptied"));
+        WriteBytes(dir.path() / "regular", "12345");
+        fs::remove(dir.path() / "missing");
+        fs::remove(dir.path() / "gone");
+        const fs::path path = dir.path() / c.name;
+        std::string reason;
+        errno = 0;
+        std::FILE* stream = platform::OpenStreamForWriting(path.string(), c.append, &reason);
+        ASSERT_EQ(stream != nullptr, c.opened) << reason;
+        if (!stream) {
+            EXPECT_EQ(errno, c.error);
+            EXPECT_FALSE(reason.empty());
+            continue;
+        }
+        EXPECT_GE(std::fputs("ab", stream), 0);
+        EXPECT_EQ(std::fclose(stream), 0);
+        if (c.after) EXPECT_EQ(ReadBytes(path), c.after);
+    }
 }
 
 }  // namespace
