@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <filesystem>
 
@@ -115,6 +118,17 @@ TEST_F(HelpCommandsTest, RightClickOnTheCueLabelsChoosesTheirFont) {
 
     Press(memo->viewport(), Qt::LeftButton);  // no dialog: ScriptedUi would fail
 
+    // OK in the real dialog as it opened: nothing changes, and the font keeps
+    // the name it was asked by.
+    ui.AnswerFont([](platform::FontDialog& dialog) {
+        QFontDialog real;
+        real.setCurrentFont(dialog.font);
+        dialog.font = real.currentFont();
+        return true;
+    });
+    Press(memo->viewport(), Qt::RightButton);
+    EXPECT_EQ(memo->font(), before);
+
     QFont offered;
     ui.AnswerFont([&](platform::FontDialog& dialog) {
         offered = dialog.font;
@@ -123,7 +137,12 @@ TEST_F(HelpCommandsTest, RightClickOnTheCueLabelsChoosesTheirFont) {
         return true;
     });
     Press(memo->viewport(), Qt::RightButton);
-    EXPECT_EQ(offered, before);
+    // The dialog opens on the font really drawn, an installed one, wherever
+    // "Courier New" is missing too.
+    EXPECT_EQ(before.family(), "Courier New");
+    EXPECT_EQ(offered.family(), QFontInfo(before).family());
+    EXPECT_TRUE(QFontDatabase::families().contains(offered.family()));
+    EXPECT_EQ(offered.pointSize(), before.pointSize());
     EXPECT_TRUE(memo->font().bold());
     EXPECT_EQ(memo->font().pointSize(), 14);
 
