@@ -4,10 +4,10 @@
 // test through a handler, so no test ever runs a nested event loop.
 
 #include <QFont>
-#include <optional>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 using namespace engine_test;
 
@@ -206,8 +205,8 @@ TEST_F(RecordingTest, CancellingTheDialogLeavesTheClosedSoundClosed) {
     EXPECT_FALSE(FormRecParam->GroupBoxLiveAudioSource->isVisibleTo(FormRecParam));
 }
 
-// The dialog shown for real: Enter in the rate's text, whatever part of it
-// is selected, presses Start and leaves the rate as it stands.
+// A real key press in the shown dialog: Enter in the rate's text, whatever
+// part of it is selected, presses Start and leaves the rate as it stands.
 TEST_F(RecordingTest, EnterInTheRateStartsWithTheRateAsItStands) {
     enum Selection { All, None, Part };
     const struct {
@@ -228,17 +227,18 @@ TEST_F(RecordingTest, EnterInTheRateStartsWithTheRateAsItStands) {
         QComboBox* rate = FormRecParam->ComboBoxSampleRate;
         rate->setCurrentText(c.rate);
         ui.AnswerModal([&](QDialog& d) {
-            QTimer::singleShot(0, &d, [&] {
-                QLineEdit* text = rate->lineEdit();
-                text->setFocus();
-                if (c.selection == All) text->selectAll();
-                if (c.selection == None) text->setCursorPosition(0);
-                if (c.selection == Part) text->setSelection(1, 3);
-                QTest::keyClick(text, Qt::Key_Return);
-            });
-            QTimer::singleShot(2000, &d, [&d] { d.done(QDialog::Rejected); });
-            const int result = d.exec();
-            return result == QDialog::Rejected ? int(platform::mrCancel) : result;
+            d.setResult(platform::mrCancel);
+            d.show();
+            QLineEdit* text = rate->lineEdit();
+            text->setFocus();
+            if (c.selection == All) text->selectAll();
+            if (c.selection == None) text->setCursorPosition(0);
+            if (c.selection == Part) text->setSelection(1, 3);
+            QTest::keyClick(text, Qt::Key_Return);
+            // A dialog that Enter did not close answers Cancel.
+            const bool closed = !d.isVisible();
+            d.hide();
+            return closed ? d.result() : int(platform::mrCancel);
         });
         const int opened = Calls("waveInOpen");
         c.command();

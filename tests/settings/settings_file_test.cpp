@@ -670,7 +670,7 @@ TEST_F(SettingsFileTest, AFileThatIsNoRegularFileStartsWithTheDefaultsAndIsNever
         CreateProgramForms();
         FormMain->SettingsFile = {QString::fromStdString(file.string()), false};
         FormMain->show();
-        EXPECT_EQ(FormMain->pos(), QPoint(200, 100));
+        EXPECT_EQ(platform::FramePosition(FormMain), QPoint(200, 100));
         EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 80);
         EXPECT_TRUE(ui.boxes.empty());
 
