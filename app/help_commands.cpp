@@ -76,6 +76,7 @@ void TFormMain::ConnectHelpCommands() {
 
 void TFormMain::MemoCueLabelsMouseDown(Qt::MouseButton button) {
     if (button != Qt::RightButton) return;
-    FontDialogCueLabels.font = MemoCueLabels->font();
-    if (FontDialogCueLabels.Execute(this)) MemoCueLabels->setFont(FontDialogCueLabels.font);
+    if (const std::optional<QFont> chosen =
+            FontDialogCueLabels.Choose(this, platform::DrawnFont(MemoCueLabels->font())))
+        MemoCueLabels->setFont(*chosen);
 }

@@ -82,8 +82,10 @@ void TFormMain::FormShow() {
     // Each argument is handled completely, with its boxes, before the next.
     for (const QString& argument : CommandLine) OpenFileByType(argument);
 
-    if (FormSettings && FormSettings->CheckBoxAutoOpenLastWavFile->isChecked() && !LastWavFile.isEmpty() &&
-        platform::IsFile(LastWavFile))
+    // Files named on the command line are what the user asked for: the last
+    // sound would replace their sound and close their session.
+    if (CommandLine.isEmpty() && FormSettings && FormSettings->CheckBoxAutoOpenLastWavFile->isChecked() &&
+        !LastWavFile.isEmpty() && platform::IsFile(LastWavFile))
         OpenWavFile(LastWavFile);
 }
 

@@ -62,13 +62,12 @@ QPixmap DrawGlyph(Glyph glyph, bool enabled) {
             p.setBrush(colour(QColor(32, 160, 32)));
             p.drawPolygon(QPolygonF({QPointF(5.5, 3.5), QPointF(16.5, 10), QPointF(5.5, 16.5)}));
             break;
-        case Glyph::MakeEvp: {
-            // A voice emerging from noise.
-            p.setPen(QPen(colour(QColor(128, 64, 192)), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            const QPointF wave[] = {{1, 10}, {3, 7}, {5, 13}, {7, 4}, {9, 16}, {11, 6}, {13, 14}, {15, 8}, {17, 12}, {19, 10}};
-            p.drawPolyline(wave, static_cast<int>(std::size(wave)));
+        case Glyph::MakeEvp:
+            // The yellow Play button that the manual sweep window names.
+            p.setPen(QPen(outline, 1));
+            p.setBrush(colour(QColor(255, 208, 0)));
+            p.drawPolygon(QPolygonF({QPointF(5.5, 3.5), QPointF(16.5, 10), QPointF(5.5, 16.5)}));
             break;
-        }
         case Glyph::Pause:
             p.setPen(Qt::NoPen);
             p.setBrush(colour(QColor(32, 80, 160)));

@@ -13,6 +13,7 @@
 #include "platform/byte_text.h"
 #include "platform/ini_file.h"
 #include "platform/port_library.h"
+#include "platform/window_frame.h"
 #include "random/input.h"
 #include "random/manual_rng.h"
 #include "random/parallel.h"
@@ -190,18 +191,32 @@ SettingsKey PortAddress(const char* section, const char* key, QComboBox* combo) 
 
 std::int32_t ClampCoordinate(std::int32_t v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
 
-SettingsKey WindowLeft(const char* section, const char* key, std::int32_t fallback, QWidget* window) {
-    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, window->x()); },
+// A window's Left and Top are its frame's, title bar included. The default
+// is taken when the key is read.
+using Fallback = std::function<std::int32_t()>;
+
+SettingsKey WindowLeft(const char* section, const char* key, Fallback fallback, QWidget* window) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, platform::FramePosition(window).x()); },
             [=](const IniFile& f, SettingsLoadState&) {
-                window->move(ClampCoordinate(f.ReadInteger(section, key, fallback)), window->y());
+                const std::int32_t left = ClampCoordinate(f.ReadInteger(section, key, fallback()));
+                platform::MoveFrame(window, {left, platform::FramePosition(window).y()});
             }};
 }
 
-SettingsKey WindowTop(const char* section, const char* key, std::int32_t fallback, QWidget* window) {
-    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, window->y()); },
+SettingsKey WindowTop(const char* section, const char* key, Fallback fallback, QWidget* window) {
+    return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, platform::FramePosition(window).y()); },
             [=](const IniFile& f, SettingsLoadState&) {
-                window->move(window->x(), ClampCoordinate(f.ReadInteger(section, key, fallback)));
+                const std::int32_t top = ClampCoordinate(f.ReadInteger(section, key, fallback()));
+                platform::MoveFrame(window, {platform::FramePosition(window).x(), top});
             }};
+}
+
+SettingsKey WindowLeft(const char* section, const char* key, std::int32_t fallback, QWidget* window) {
+    return WindowLeft(section, key, Fallback([fallback] { return fallback; }), window);
+}
+
+SettingsKey WindowTop(const char* section, const char* key, std::int32_t fallback, QWidget* window) {
+    return WindowTop(section, key, Fallback([fallback] { return fallback; }), window);
 }
 
 // The client size; above it the window may hold a menu bar of its own,
@@ -452,15 +467,13 @@ std::vector<SettingsKey> SettingsKeys(TFormMain& form) {
     // By default the level window stands beside the main window, wherever
     // the main window was placed by the keys read before.
     TFormRecLevel* level = FormRecLevel;
-    add({s, "LevelWindowLeftPosition", [level, s](IniFile& f) { f.WriteInteger(s, "LevelWindowLeftPosition", level->x()); },
-         [&form, level, s](const IniFile& f, SettingsLoadState&) {
-             const std::int32_t fallback = form.x() + form.frameGeometry().width() + 8;
-             level->move(ClampCoordinate(f.ReadInteger(s, "LevelWindowLeftPosition", fallback)), level->y());
-         }});
-    add({s, "LevelWindowTopPosition", [level, s](IniFile& f) { f.WriteInteger(s, "LevelWindowTopPosition", level->y()); },
-         [&form, level, s](const IniFile& f, SettingsLoadState&) {
-             level->move(level->x(), ClampCoordinate(f.ReadInteger(s, "LevelWindowTopPosition", form.y())));
-         }});
+    add(WindowLeft(s, "LevelWindowLeftPosition",
+                   [&form] {
+                       const QRect main = platform::FrameGeometry(&form);
+                       return main.left() + main.width() + 8;
+                   },
+                   level));
+    add(WindowTop(s, "LevelWindowTopPosition", [&form] { return platform::FrameGeometry(&form).top(); }, level));
     add(CheckBox(s, "BoostInput", false, level->CheckBoxBoost));
     add(Slider(s, "BoostSliderPos", 70, level->TrackBarBoostDecibels));
 

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <cstdlib>
 #include <string>
 
 TFormVisualFeedbackWindow* FormVisualFeedbackWindow = nullptr;
@@ -76,19 +75,10 @@ bool DrawsStandIns(const QFont& font) {
 // The font the label really draws with: the stand-ins' font, or the family
 // the system matched for the one asked for.
 QFont FontInUse(const QFont& asked) {
-    QFont drawn = asked;
-    drawn.setFamilies({DrawsStandIns(asked) ? QString("DejaVu Sans") : QFontInfo(asked).family()});
-    return drawn;
-}
-
-// Whether a font dialog's answer looks as the font it was offered: the dialog
-// builds a font of its own (sizes in points, its own style name), so fonts
-// are compared by what they draw.
-bool SameLook(const QFont& a, const QFont& b) {
-    const QFontInfo ia(a), ib(b);
-    return ia.family().compare(ib.family(), Qt::CaseInsensitive) == 0 && std::abs(ia.pixelSize() - ib.pixelSize()) <= 1 &&
-           ia.bold() == ib.bold() && ia.italic() == ib.italic() && a.underline() == b.underline() &&
-           a.strikeOut() == b.strikeOut();
+    if (!DrawsStandIns(asked)) return platform::DrawnFont(asked);
+    QFont standIns = asked;
+    standIns.setFamilies({QString("DejaVu Sans")});
+    return platform::DrawnFont(standIns);
 }
 
 // The label's text is the symbol byte. It is drawn as it is in a symbol font;
@@ -239,13 +229,10 @@ void TFormVisualFeedbackWindow::SetFeedbackString(const QString& text, const QCo
 }
 
 void TFormVisualFeedbackWindow::Font1Click() {
-    const QFont inUse = FontInUse(LabelFeedbackString->font());
-    FontDialog.font = inUse;
-    if (!FontDialog.Execute(this)) return;
     // OK without a change keeps the font asked for, so that a missing symbol
     // font keeps its stand-ins rather than turning into letters.
-    if (SameLook(FontDialog.font, inUse)) return;
-    LabelFeedbackString->setFont(FontDialog.font);
+    if (const std::optional<QFont> chosen = FontDialog.Choose(this, FontInUse(LabelFeedbackString->font())))
+        LabelFeedbackString->setFont(*chosen);
 }
 
 void TFormVisualFeedbackWindow::Close1Click() { close(); }

@@ -21,9 +21,7 @@ TFormRecParam::TFormRecParam(QWidget* owner) : platform::Form(owner) {
     GroupBoxSampleRate->setObjectName("GroupBoxSampleRate");
     ComboBoxSampleRate = new QComboBox(GroupBoxSampleRate);
     ComboBoxSampleRate->setObjectName("ComboBoxSampleRate");
-    ComboBoxSampleRate->setEditable(true);
-    // Typed rates stay typed text; they must not join the list.
-    ComboBoxSampleRate->setInsertPolicy(QComboBox::NoInsert);
+    platform::MakeEditableCombo(ComboBoxSampleRate);
     ComboBoxSampleRate->addItems({"8000", "11025", "16000", "22050", "32000", "44100", "48000"});
     ComboBoxSampleRate->setCurrentText("22050");
     auto* rateLayout = new QVBoxLayout(GroupBoxSampleRate);

@@ -6,8 +6,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QWindow>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -156,6 +158,35 @@ bool FontDialog::Execute(QWidget* owner) {
     const QFont chosen = QFontDialog::getFont(&ok, font, owner, title);
     if (ok) font = chosen;
     return ok;
+}
+
+namespace {
+
+// The dialog builds a font of its own (sizes in points, its own style name),
+// so fonts are compared by what they draw.
+bool SameLook(const QFont& a, const QFont& b) {
+    const QFontInfo ia(a), ib(b);
+    return ia.family().compare(ib.family(), Qt::CaseInsensitive) == 0 &&
+           std::abs(ia.pixelSize() - ib.pixelSize()) <= 1 && ia.bold() == ib.bold() && ia.italic() == ib.italic() &&
+           a.underline() == b.underline() && a.strikeOut() == b.strikeOut();
+}
+
+}  // namespace
+
+std::optional<QFont> FontDialog::Choose(QWidget* owner, const QFont& drawn) {
+    font = drawn;
+    if (!Execute(owner) || SameLook(font, drawn)) return std::nullopt;
+    return font;
+}
+
+QFont DrawnFont(const QFont& asked) {
+    const QFontInfo matched(asked);
+    QFont drawn = asked;
+    drawn.setFamilies({matched.family()});
+    // The dialog finds the style by its name ("Book", not "Normal"); one it
+    // does not find becomes the first of the family, often an oblique one.
+    drawn.setStyleName(matched.styleName());
+    return drawn;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -74,7 +75,15 @@ struct FontDialog {
     QString title;
     QFont font;
     bool Execute(QWidget* owner);
+    // Opens on the font a control really draws with (the dialog cannot show
+    // a family that is not installed) and returns the font chosen; nothing
+    // when cancelled or confirmed without a change, so that the font asked
+    // for keeps its name.
+    std::optional<QFont> Choose(QWidget* owner, const QFont& drawn);
 };
+// The font the system draws for the one asked for: the family and style it
+// matched.
+QFont DrawnFont(const QFont& asked);
 using FontDialogHandler = std::function<bool(FontDialog&)>;
 void SetFontDialogHandler(FontDialogHandler handler);
 

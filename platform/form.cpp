@@ -1,5 +1,7 @@
 #include "platform/form.h"
 
+#include "platform/window_frame.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -7,9 +9,9 @@
 namespace platform {
 
 void Form::CentreOn(const QWidget* window) {
-    const QRect outer = window->frameGeometry();
-    const QRect own = frameGeometry();
-    move(outer.left() + (outer.width() - own.width()) / 2, outer.top() + (outer.height() - own.height()) / 2);
+    const QRect outer = FrameGeometry(window);
+    const QRect own = FrameGeometry(this);
+    MoveFrame(this, {outer.left() + (outer.width() - own.width()) / 2, outer.top() + (outer.height() - own.height()) / 2});
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {

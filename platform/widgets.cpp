@@ -1,6 +1,7 @@
 #include "platform/widgets.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -256,6 +257,12 @@ QSize CompactButton::sizeHint() const {
 }
 
 QSize CompactButton::minimumSizeHint() const { return sizeHint(); }
+
+void MakeEditableCombo(QComboBox* combo) {
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+}
 
 QString StripMnemonic(const QString& caption) {
     QString out;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QRadioButton;
@@ -139,6 +140,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 };
+
+// An editable combo box: any text may be typed and typed text does not join
+// the list. It completes nothing, so Enter in it always presses the dialog's
+// default button and leaves the text as it stands (Qt's inline completion
+// would take Enter over a selected text for itself, completing what stands
+// before the selection).
+void MakeEditableCombo(QComboBox* combo);
 
 // The caption as it is drawn: "&Open" -> "Open", "&&" -> "&".
 QString StripMnemonic(const QString& caption);

@@ -1,6 +1,7 @@
 #include "random/input.h"
 
 #include "app/main.h"
+#include "platform/widgets.h"
 #include "random/sorted_combo.h"
 
 #include <QGridLayout>
@@ -19,8 +20,7 @@ TFormInputString::TFormInputString(QWidget* owner) : platform::Form(owner) {
     LabelInputText->setObjectName("LabelInputText");
     ComboBoxUrl = new QComboBox(this);
     ComboBoxUrl->setObjectName("ComboBoxUrl");
-    ComboBoxUrl->setEditable(true);
-    ComboBoxUrl->setInsertPolicy(QComboBox::NoInsert);
+    platform::MakeEditableCombo(ComboBoxUrl);
     // Long addresses scroll in the field instead of widening the dialog.
     ComboBoxUrl->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboBoxUrl->setMinimumContentsLength(60);

@@ -17,8 +17,7 @@ TFormParallelPort::TFormParallelPort(QWidget* owner) : platform::Form(owner) {
     GroupBoxPort->setObjectName("GroupBoxPort");
     ComboBoxPortAddress = new QComboBox(GroupBoxPort);
     ComboBoxPortAddress->setObjectName("ComboBoxPortAddress");
-    ComboBoxPortAddress->setEditable(true);
-    ComboBoxPortAddress->setInsertPolicy(QComboBox::NoInsert);
+    platform::MakeEditableCombo(ComboBoxPortAddress);
     (new QVBoxLayout(GroupBoxPort))->addWidget(ComboBoxPortAddress);
 
     GroupBoxPin = new QGroupBox("Input line", this);

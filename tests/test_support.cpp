@@ -19,6 +19,8 @@
 #include "platform/replace_file.h"
 #include "session/sessedit.h"
 
+#include "platform/window_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -100,6 +102,8 @@ void ScriptedUi::AnswerFont(std::function<bool(platform::FontDialog&)> answer) {
 }
 
 void CreateProgramForms() {
+    // Each test is a new start of the program.
+    platform::ForgetWindowFrames();
     CreateForms();
     // A file in a folder that does not exist: every test starts from the
     // defaults, and nothing is written beside the test binary.

@@ -2,15 +2,24 @@
 
 #include "app/help_commands.h"
 #include "app/main.h"
+#include "app/settings.h"
 #include "platform/shell.h"
 #include "platform/wave_sim.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <filesystem>
+#include <functional>
 
 using namespace testing_support;
 
@@ -115,6 +124,17 @@ TEST_F(HelpCommandsTest, RightClickOnTheCueLabelsChoosesTheirFont) {
 
     Press(memo->viewport(), Qt::LeftButton);  // no dialog: ScriptedUi would fail
 
+    // OK in the real dialog as it opened: nothing changes, and the font keeps
+    // the name it was asked by.
+    ui.AnswerFont([](platform::FontDialog& dialog) {
+        QFontDialog real;
+        real.setCurrentFont(dialog.font);
+        dialog.font = real.currentFont();
+        return true;
+    });
+    Press(memo->viewport(), Qt::RightButton);
+    EXPECT_EQ(memo->font(), before);
+
     QFont offered;
     ui.AnswerFont([&](platform::FontDialog& dialog) {
         offered = dialog.font;
@@ -123,7 +143,12 @@ TEST_F(HelpCommandsTest, RightClickOnTheCueLabelsChoosesTheirFont) {
         return true;
     });
     Press(memo->viewport(), Qt::RightButton);
-    EXPECT_EQ(offered, before);
+    // The dialog opens on the font really drawn, an installed one, wherever
+    // "Courier New" is missing too.
+    EXPECT_EQ(before.family(), "Courier New");
+    EXPECT_EQ(offered.family(), QFontInfo(before).family());
+    EXPECT_TRUE(QFontDatabase::families().contains(offered.family()));
+    EXPECT_EQ(offered.pointSize(), before.pointSize());
     EXPECT_TRUE(memo->font().bold());
     EXPECT_EQ(memo->font().pointSize(), 14);
 
@@ -144,6 +169,32 @@ TEST(HelpDocuments, EachIsAnHtmlPageThatLinksToTheOther) {
     EXPECT_TRUE(quickstart.starts_with("<!DOCTYPE html>"));
     EXPECT_NE(manual.find("href=\"quickstart.html\""), std::string::npos);
     EXPECT_NE(quickstart.find("href=\"manual.html\""), std::string::npos);
+}
+
+// The manual names every command of the menu bar and every option of the
+// Settings dialog by the words the window shows.
+TEST_F(HelpCommandsTest, TheManualNamesEveryMenuItemAndSettingAsTheWindowShowsIt) {
+    const std::string html = ReadBytes(std::filesystem::path(TROMVALE_SOURCE_DIR) / "help" / "manual.html");
+    const QString manual =
+        QTextDocumentFragment::fromHtml(QString::fromStdString(html)).toPlainText().simplified();
+    QStringList names;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& items) {
+        for (const QAction* item : items) {
+            if (item->isSeparator()) continue;
+            names << item->text();
+            if (item->menu()) collect(item->menu()->actions());
+        }
+    };
+    collect(FormMain->Menu->actions());
+    for (const QCheckBox* box : FormSettings->findChildren<QCheckBox*>()) names << box->text();
+    for (const QString& name : names) {
+        // The items of the chosen file and service carry its name: "Internet [host] ...".
+        const QString shown = platform::StripMnemonic(name).remove(QRegularExpression(" \\[.*\\] "));
+        EXPECT_TRUE(manual.contains(shown)) << shown.toStdString();
+    }
+    // The submenus and the dialog are searched too.
+    EXPECT_TRUE(names.contains("&Manual sweep"));
+    EXPECT_TRUE(names.contains("Auto-open last WAV file"));
 }
 
 }  // namespace

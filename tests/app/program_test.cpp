@@ -102,12 +102,43 @@ TEST_F(ProgramTest, BoxesOfTheCommandLineAreCentredOnTheScreenUntilTheWindowIsTh
     EXPECT_EQ(platform::MessageBoxParent(nullptr), nullptr);
 }
 
-TEST_F(ProgramTest, ReopensTheLastSoundAfterTheCommandLine) {
+// "Auto-open last WAV file" reopens the last sound only when the command line
+// names nothing: a file named there is what the user asked for.
+TEST_F(ProgramTest, TheLastSoundIsReopenedOnlyWithoutFilesOnTheCommandLine) {
     const QString first = StereoSecond("first.wav");
     const QString last = StereoSecond("last.wav");
-    UseSettingsFile(dir, "[INPUTSOURCE]\r\nAutoOpenLastWavFile=1\r\nLastWavFilePath=" + last.toStdString() + "\r\n");
-    Start({first});
-    EXPECT_EQ(FormMain->WavFileName, last);
+    const QString voices = StereoSecond("voices.wav");
+    const QString session = dir.file("night.evp");
+    WriteBytes(session.toStdString(), "# Tromvale 2.0 session file\n" + voices.toStdString() +
+                                          "\n[NextSequence]\n2024 03 05 14 07 09\nanyone?\n\n10 20 1 0 ka\n");
+    const QString numbers = dir.file("numbers.pcm");
+    WriteBytes(numbers.toStdString(), std::string("\x01\x00\x02\x00", 4));
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QString sound;
+        QString session;
+        int source;
+    } cases[] = {
+        {"nothing named", {}, last, {}, RndSrcProgram},
+        {"a sound", {first}, first, {}, RndSrcProgram},
+        {"two sounds", {last, first}, first, {}, RndSrcProgram},
+        {"a session", {session}, voices, session, RndSrcProgram},
+        {"a sound, then a session", {first, session}, voices, session, RndSrcProgram},
+        {"a random-source file", {numbers}, {}, {}, RndSrcFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyForms();
+        CreateProgramForms();
+        UseSettingsFile(dir, "[INPUTSOURCE]\r\nAutoOpenLastWavFile=1\r\nLastWavFilePath=" + last.toStdString() + "\r\n");
+        Start(c.arguments);
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(FormMain->WavFileName, c.sound);
+        EXPECT_EQ(FormMain->SessionFileName, c.session);
+        EXPECT_EQ(FormMain->SequenceCount, c.session.isEmpty() ? 0 : 1);
+        EXPECT_EQ(FormMain->RandomSource, c.source);
+    }
 }
 
 TEST_F(ProgramTest, LastSoundThatNoLongerExistsIsSkippedSilently) {

@@ -6,6 +6,10 @@
 #include "app/settings.h"
 #include "wave/samples.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
 using namespace engine_test;
 
 namespace {
@@ -199,6 +203,56 @@ TEST_F(RecordingTest, CancellingTheDialogLeavesTheClosedSoundClosed) {
     // The dialog opened for recording shows the normalize option.
     EXPECT_TRUE(FormRecParam->GroupBoxAmplitude->isVisibleTo(FormRecParam));
     EXPECT_FALSE(FormRecParam->GroupBoxLiveAudioSource->isVisibleTo(FormRecParam));
+}
+
+// A real key press in the shown dialog: Enter in the rate's text, whatever
+// part of it is selected, presses Start and leaves the rate as it stands.
+TEST_F(RecordingTest, EnterInTheRateStartsWithTheRateAsItStands) {
+    enum Selection { All, None, Part };
+    const struct {
+        const char* what;
+        void (*command)();
+        const char* rate;
+        Selection selection;
+    } cases[] = {
+        {"record, all selected", [] { FormMain->ButtonRecord->click(); }, "22050", All},
+        {"record, nothing selected", [] { FormMain->ButtonRecord->click(); }, "22050", None},
+        {"record, a typed rate partly selected", [] { FormMain->ButtonRecord->click(); }, "12345", Part},
+        {"live, all selected", [] { FormMain->MenuExtrasLive->trigger(); }, "22050", All},
+        {"live, a rate of the list partly selected", [] { FormMain->MenuExtrasLive->trigger(); }, "44100", Part},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QComboBox* rate = FormRecParam->ComboBoxSampleRate;
+        rate->setCurrentText(c.rate);
+        ui.AnswerModal([&](QDialog& d) {
+            d.setResult(platform::mrCancel);
+            d.show();
+            QLineEdit* text = rate->lineEdit();
+            text->setFocus();
+            if (c.selection == All) text->selectAll();
+            if (c.selection == None) text->setCursorPosition(0);
+            if (c.selection == Part) text->setSelection(1, 3);
+            QTest::keyClick(text, Qt::Key_Return);
+            // A dialog that Enter did not close answers Cancel.
+            const bool closed = !d.isVisible();
+            d.hide();
+            return closed ? d.result() : int(platform::mrCancel);
+        });
+        const int opened = Calls("waveInOpen");
+        c.command();
+        EXPECT_EQ(Calls("waveInOpen"), opened + 2) << "the format probe and the device";
+        EXPECT_EQ(rate->currentText(), c.rate);
+        EXPECT_EQ(FormMain->WaveFormat.nSamplesPerSec, QString(c.rate).toUInt());
+        if (FormMain->PlayState == psRecord) {
+            FormMain->ButtonStop->click();
+            Deliver();
+            FormMain->ClearWav();
+        }
+        if (FormMain->MenuExtrasLive->isChecked()) FormMain->MenuExtrasLive->trigger();
+        Deliver();
+    }
 }
 
 TEST_F(RecordingTest, ASampleRateOfLettersOpensNoDevice) {

@@ -1,4 +1,5 @@
 #include "app/main.h"
+#include "random/manual_rng.h"
 #include "platform/widgets.h"
 #include "test_support.h"
 
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <vector>
 
 using namespace testing_support;
@@ -93,6 +95,28 @@ TEST_F(MainLayoutTest, ToolButtonsAreFlatWithAHandCursor) {
     // The disabled look is a picture of its own.
     const QIcon icon = FormMain->ButtonStop->icon();
     EXPECT_NE(icon.pixmap(20, QIcon::Normal).toImage(), icon.pixmap(20, QIcon::Disabled).toImage());
+}
+
+// The manual sweep window tells the user to press "the yellow Play button":
+// Make EVP, which plays the sweep. Its picture is yellow, and no other play
+// picture is.
+TEST_F(MainLayoutTest, MakeEvpIsTheYellowPlayButtonThatTheSweepWindowNames) {
+    auto yellowShare = [this](const char* name) {
+        const QImage picture = Find<QToolButton>(name)->icon().pixmap(20, QIcon::Normal).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+        int opaque = 0, yellow = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.alpha() < 128) continue;
+                ++opaque;
+                if (c.red() >= 200 && c.green() >= 170 && c.blue() <= 80) ++yellow;
+            }
+        return opaque ? double(yellow) / opaque : 0.0;
+    };
+    EXPECT_TRUE(FormManualRandom->Label1->text().startsWith("Press the yellow Play button"));
+    EXPECT_GT(yellowShare("ButtonRndPlay"), 0.5);
+    EXPECT_LT(yellowShare("ButtonPlay"), 0.1);
 }
 
 TEST_F(MainLayoutTest, SpinEditsHaveTheirRangesValuesAndColours) {

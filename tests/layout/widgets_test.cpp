@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <vector>
 
 namespace {
@@ -222,4 +226,36 @@ TEST(Mnemonic, StrippedAsDrawn) {
     for (const Case c : std::vector<Case>{{"&Open", "Open"}, {"E&xp", "Exp"}, {"&-", "-"}, {"A && B", "A & B"},
                                           {"Trapezoid &10%", "Trapezoid 10%"}, {"plain", "plain"}})
         EXPECT_EQ(platform::StripMnemonic(c.caption), c.drawn) << c.caption;
+}
+
+TEST(EditableCombo, EnterPressesTheDefaultButtonAndKeepsTheTextWhateverIsSelected) {
+    const struct {
+        const char* text;
+        int start, length;  // the selection; -1: none, the cursor at the start
+    } cases[] = {{"22050", 0, 5}, {"22050", -1, 0}, {"22050", 1, 3}, {"12345", 0, 5}, {"", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.start));
+        QDialog dialog;
+        auto* combo = new QComboBox(&dialog);
+        platform::MakeEditableCombo(combo);
+        combo->addItems({"8000", "11025", "22050", "44100"});
+        auto* ok = new QPushButton("&OK", &dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(combo);
+        layout->addWidget(ok);
+        dialog.show();
+        combo->setCurrentText(c.text);
+        QLineEdit* edit = combo->lineEdit();
+        if (c.start < 0)
+            edit->setCursorPosition(0);
+        else
+            edit->setSelection(c.start, c.length);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(combo->currentText(), c.text);
+        EXPECT_EQ(combo->count(), 4) << "typed text does not join the list";
+    }
 }

@@ -13,6 +13,7 @@
 #include "platform/byte_text.h"
 #include "platform/ini_file.h"
 #include "platform/wave_sim.h"
+#include "platform/window_frame.h"
 #include "random/input.h"
 #include "random/manual_rng.h"
 #include "random/parallel.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -61,8 +63,9 @@ std::string HandWritten(const std::vector<Section>& sections) {
 // Every key with the value a first start gives it (two playback and three
 // recording devices listed); the level window stands beside the main window.
 std::vector<Section> Defaults() {
-    const std::string levelLeft = std::to_string(FormMain->x() + FormMain->frameGeometry().width() + 8);
-    const std::string levelTop = std::to_string(FormMain->y());
+    const QRect main = platform::FrameGeometry(FormMain);
+    const std::string levelLeft = std::to_string(main.left() + main.width() + 8);
+    const std::string levelTop = std::to_string(main.top());
     return {
         {"SEGMENTS",
          {{"SegmentDuration", "80"}, {"SegmentDuration2", "120"}, {"SegmentTo", "0"}, {"UseCueList", "0"},
@@ -200,7 +203,7 @@ protected:
 
 TEST_F(SettingsFileTest, FirstSaveWritesEveryKeyInOrderWithItsDefault) {
     Start();
-    EXPECT_EQ(FormMain->pos(), QPoint(200, 100));
+    EXPECT_EQ(platform::FramePosition(FormMain), QPoint(200, 100));
     ASSERT_TRUE(FormMain->SaveSettings());
     EXPECT_EQ(Saved(), FileText(Defaults()));
 }
@@ -230,7 +233,7 @@ TEST_F(SettingsFileTest, EveryKeyIsRestoredIntoItsHolderAndSavedBackUnchanged) {
     EXPECT_EQ(m.EditorPath, "/opt/wave editor/bin/edit");
     EXPECT_FALSE(FormSettings->CheckBoxSaveOnExit->isChecked());
     EXPECT_TRUE(FormSettings->CheckBoxRestWinPos->isChecked());
-    EXPECT_EQ(m.pos(), QPoint(321, 123));
+    EXPECT_EQ(platform::FramePosition(&m), QPoint(321, 123));
     EXPECT_FALSE(FormSettings->CheckBoxUseSeparateFolders->isChecked());
     EXPECT_EQ(m.WavFolder, "/data/sounds/");
     EXPECT_EQ(m.ExportFolder, "/data/out/");
@@ -252,7 +255,7 @@ TEST_F(SettingsFileTest, EveryKeyIsRestoredIntoItsHolderAndSavedBackUnchanged) {
     EXPECT_EQ(m.FractalGrowthConstant, static_cast<long double>(3.95));
     EXPECT_EQ(m.FractalPopulation, static_cast<long double>(0.123456789012345));
     EXPECT_TRUE(FormManualRandom->isVisible());
-    EXPECT_EQ(FormManualRandom->pos(), QPoint(10, 20));
+    EXPECT_EQ(platform::FramePosition(FormManualRandom), QPoint(10, 20));
     EXPECT_EQ(FormManualRandom->width(), 640);
     EXPECT_FALSE(FormManualRandom->CheckBoxMute->isChecked());
     EXPECT_EQ(FormParallelPort->ComboBoxPortAddress->currentText(), "3BC");
@@ -260,10 +263,10 @@ TEST_F(SettingsFileTest, EveryKeyIsRestoredIntoItsHolderAndSavedBackUnchanged) {
     EXPECT_EQ(FormParallelPort->EditSampleRate->text(), "50000");
     EXPECT_EQ(FormParallelPort->RadioGroupUnbias->ItemIndex(), 2);
     EXPECT_TRUE(FormSpeedControlWindow->isVisible());
-    EXPECT_EQ(FormSpeedControlWindow->pos(), QPoint(40, 50));
+    EXPECT_EQ(platform::FramePosition(FormSpeedControlWindow), QPoint(40, 50));
     EXPECT_EQ(FormSpeedControlWindow->TrackBarSpeed->value(), 20);
     EXPECT_TRUE(FormVisualFeedbackWindow->isVisible());
-    EXPECT_EQ(FormVisualFeedbackWindow->pos(), QPoint(60, 70));
+    EXPECT_EQ(platform::FramePosition(FormVisualFeedbackWindow), QPoint(60, 70));
     EXPECT_EQ(FormVisualFeedbackWindow->Panel->size(), QSize(400, 300));
     const QFont symbol = FormVisualFeedbackWindow->LabelFeedbackString->font();
     EXPECT_EQ(symbol.family(), "DejaVu Sans");
@@ -279,7 +282,7 @@ TEST_F(SettingsFileTest, EveryKeyIsRestoredIntoItsHolderAndSavedBackUnchanged) {
     EXPECT_EQ(FormRecParam->RadioGroupChannels->ItemIndex(), 1);
     EXPECT_EQ(FormRecParam->RadioGroupResolution->ItemIndex(), 0);
     EXPECT_FALSE(FormRecParam->CheckBoxNormalize->isChecked());
-    EXPECT_EQ(FormRecLevel->pos(), QPoint(900, 30));
+    EXPECT_EQ(platform::FramePosition(FormRecLevel), QPoint(900, 30));
     EXPECT_TRUE(FormRecLevel->CheckBoxBoost->isChecked());
     EXPECT_EQ(FormRecLevel->TrackBarBoostDecibels->value(), 25);
     EXPECT_EQ(FormRecParam->CSpinEditLiveAudioSourceTimeSeconds->value(), 120);
@@ -334,7 +337,7 @@ TEST_F(SettingsFileTest, ValuesOutOfRangeOrNotNumbersStayInsideTheirControls) {
                        QApplication::palette().color(QPalette::Text));
          },
          "scheme colour"},
-        {"PROGRAM", "WindowPosLeft=2147483647", [] { EXPECT_EQ(FormMain->x(), 100000); }, "far away"},
+        {"PROGRAM", "WindowPosLeft=2147483647", [] { EXPECT_EQ(platform::FramePosition(FormMain).x(), 100000); }, "far away"},
         {"RANDOMSOURCE", "FractalGrowthConstant=3,9",
          [] { EXPECT_EQ(FormMain->FractalGrowthConstant, static_cast<long double>(3.8)); }, "comma"},
         {"RANDOMSOURCE", "FractalInitPopulation=nan",
@@ -421,14 +424,85 @@ TEST_F(SettingsFileTest, AStoredDeviceIsFoundAgainByItsName) {
 
 TEST_F(SettingsFileTest, PositionIsWrittenAlwaysButReadOnlyWhenItIsToBeRestored) {
     UseSettingsFile(dir, "[PROGRAM]\r\nRestWinPos=0\r\nWindowPosLeft=700\r\nWindowPosTop=600\r\n");
-    FormMain->move(31, 32);  // where the desktop put it
+    platform::MoveFrame(FormMain, {31, 32});  // where the desktop put it
     FormMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
     EXPECT_FALSE(FormSettings->CheckBoxRestWinPos->isChecked());
-    EXPECT_EQ(FormMain->pos(), QPoint(31, 32));
+    EXPECT_EQ(platform::FramePosition(FormMain), QPoint(31, 32));
     ASSERT_TRUE(FormMain->SaveSettings());
     const platform::IniFile saved(UseSettingsFile(dir).toStdString());
     EXPECT_EQ(saved.ReadInteger("PROGRAM", "WindowPosLeft", 0), 31);
     EXPECT_EQ(saved.ReadInteger("PROGRAM", "WindowPosTop", 0), 32);
+}
+
+// As under a window manager: each window gets a frame of a 20-pixel title
+// bar and a 1-pixel border when it is mapped, not before. Each start is a new
+// process that has seen no frame yet.
+TEST_F(SettingsFileTest, WindowsComeBackWithTheirFramesWhereTheyWere) {
+    const QMargins frame(4, 24, 4, 4);
+    struct Unframed {
+        ~Unframed() { platform::SimulateWindowFrames(std::nullopt); }
+    } unframed;
+    platform::SimulateWindowFrames(frame);
+    Start("[RANDOMSOURCE]\r\nRandomSource=5\r\nManualRandomWindowLeftPosition=10\r\n"
+          "ManualRandomWindowTopPosition=600\r\n"
+          "[SPEEDCONTROLWINDOW]\r\nSpeedControlWindowVisible=1\r\n"
+          "[VISUALFEEDBACKWINDOW]\r\nVisualFeedbackWindowVisible=1\r\nVisualFeedbackWindowLeftPosition=300\r\n"
+          "VisualFeedbackWindowTopPosition=40\r\n");
+    struct Place {
+        QWidget* (*window)();
+        const char* left;
+        const char* top;
+        QPoint frame;
+    };
+    const Place places[] = {
+        {[]() -> QWidget* { return FormMain; }, "PROGRAM/WindowPosLeft", "PROGRAM/WindowPosTop", {200, 100}},
+        {[]() -> QWidget* { return FormManualRandom; }, "RANDOMSOURCE/ManualRandomWindowLeftPosition",
+         "RANDOMSOURCE/ManualRandomWindowTopPosition", {10, 600}},
+        // At its default place the title bar is on the screen.
+        {[]() -> QWidget* { return FormSpeedControlWindow; }, "SPEEDCONTROLWINDOW/SpeedControlWindowLeftPosition",
+         "SPEEDCONTROLWINDOW/SpeedControlWindowTopPosition", {0, 0}},
+        {[]() -> QWidget* { return FormVisualFeedbackWindow; },
+         "VISUALFEEDBACKWINDOW/VisualFeedbackWindowLeftPosition", "VISUALFEEDBACKWINDOW/VisualFeedbackWindowTopPosition",
+         {300, 40}},
+    };
+    auto stored = [this](const char* name) {
+        const std::string key(name);
+        const std::size_t slash = key.find('/');
+        return platform::IniFile(path.toStdString()).ReadInteger(key.substr(0, slash), key.substr(slash + 1), -999);
+    };
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        for (const Place& p : places) {
+            QWidget* window = p.window();
+            SCOPED_TRACE(window->objectName().toStdString());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(platform::FramePosition(window), p.frame);
+            EXPECT_EQ(window->geometry().topLeft(), p.frame + QPoint(frame.left(), frame.top()));
+        }
+        FormMain->close();
+        for (const Place& p : places) {
+            EXPECT_EQ(stored(p.left), p.frame.x()) << p.left;
+            EXPECT_EQ(stored(p.top), p.frame.y()) << p.top;
+        }
+        platform::SimulateWindowFrames(frame);
+        Restart();
+    }
+
+    // Dragged by its title bar, the main window comes back where it was left.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
+    const QPoint inside(frame.left(), frame.top());
+    FormMain->setGeometry(QRect(QPoint(400, 300) + inside, FormMain->size()));
+    FormMain->close();
+    EXPECT_EQ(stored("PROGRAM/WindowPosLeft"), 400);
+    EXPECT_EQ(stored("PROGRAM/WindowPosTop"), 300);
+    platform::SimulateWindowFrames(frame);
+    Restart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform::FramePosition(FormMain), QPoint(400, 300));
+    EXPECT_EQ(FormMain->geometry().topLeft(), QPoint(400, 300) + inside);
 }
 
 TEST_F(SettingsFileTest, ChangingOneSettingChangesOnlyItsLine) {
@@ -596,7 +670,7 @@ TEST_F(SettingsFileTest, AFileThatIsNoRegularFileStartsWithTheDefaultsAndIsNever
         CreateProgramForms();
         FormMain->SettingsFile = {QString::fromStdString(file.string()), false};
         FormMain->show();
-        EXPECT_EQ(FormMain->pos(), QPoint(200, 100));
+        EXPECT_EQ(platform::FramePosition(FormMain), QPoint(200, 100));
         EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 80);
         EXPECT_TRUE(ui.boxes.empty());
 

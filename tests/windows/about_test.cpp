@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 using namespace testing_support;
 
@@ -77,6 +78,7 @@ TEST_F(AboutTest, TheBoxHasItsClientSizeAndTheLabelsStayInside) {
 }
 
 TEST_F(AboutTest, BoxIsCentredOnTheMainWindowEachTimeEvenOffTheScreen) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
     for (const QRect& main : {QRect(40, 60, 700, 500), QRect(-500, -300, 331, 450)}) {
         FormMain->setGeometry(main);
         FormAbout->show();
