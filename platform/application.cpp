@@ -6,6 +6,7 @@
 #include "platform/replace_file.h"
 #include "platform/shell.h"
 #include "platform/wave.h"
+#include "platform/window_frame.h"
 
 #include <QCursor>
 #include <exception>
@@ -58,6 +59,7 @@ void ResetPlatformState() {
     SetPerformanceCounterHook({});
     SetWaveBackend(nullptr);
     RestoreReplaceFileCalls();
+    SimulateWindowFrames(std::nullopt);
 }
 
 void ProcessMessages() {
