@@ -134,6 +134,5 @@ void TFormSettings::FormShow() {
 void TFormSettings::ButtonSaveNowClick() {
     FormMain->RememberLastWavFile();
     QString error;
-    if (!FormMain->SaveSettings(&error))
-        platform::MessageBox(this, error, "Error", platform::MB_OK | platform::MB_ICONERROR);
+    if (!FormMain->SaveSettings(&error)) platform::ErrorBox(this, error);
 }

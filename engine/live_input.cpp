@@ -11,14 +11,6 @@
 
 #include <new>
 
-namespace {
-
-void ErrorBox(QWidget* owner, const QString& text) {
-    platform::MessageBox(owner, text, "Error", platform::MB_OK | platform::MB_ICONERROR);
-}
-
-}  // namespace
-
 bool TFormMain::SetLiveAudio(bool on) {
     MenuExtrasLive->setChecked(on);
     if (!on) {
@@ -61,15 +53,16 @@ bool TFormMain::SetLiveAudio(bool on) {
                               LiveFormat.nSamplesPerSec * LiveFormat.nBlockAlign;
     SampleData.reset();
     if (size <= 0 || size > INT32_MAX) {
-        ErrorBox(this, QString("A live audio buffer of %1 bytes is too large. Choose a shorter buffer time or a "
-                               "lower sample rate.")
-                           .arg(size));
+        platform::ErrorBox(this,
+                           QString("A live audio buffer of %1 bytes is too large. Choose a shorter buffer time or a "
+                                   "lower sample rate.")
+                               .arg(size));
         SetLiveAudio(false);
         return false;
     }
     SampleData.reset(new (std::nothrow) std::uint8_t[std::size_t(size)]);
     if (!SampleData) {
-        ErrorBox(this, "Failed to allocate memory.");
+        platform::ErrorBox(this, "Failed to allocate memory.");
         SetLiveAudio(false);
         return false;
     }

@@ -19,10 +19,6 @@
 
 namespace {
 
-void ErrorBox(QWidget* owner, const QString& text) {
-    platform::MessageBox(owner, text, "Error", platform::MB_OK | platform::MB_ICONERROR);
-}
-
 std::uintptr_t HandleValue(HWAVEIN handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
 }  // namespace
@@ -40,7 +36,7 @@ bool TFormMain::RecordingParameterFormat(WAVEFORMATEX& format) {
     bool ok = false;
     const int rate = FormRecParam->ComboBoxSampleRate->currentText().toInt(&ok);
     if (!ok) {
-        ErrorBox(this, "Invalid sample rate.");
+        platform::ErrorBox(this, "Invalid sample rate.");
         return false;
     }
     format = WAVEFORMATEX{};
@@ -229,7 +225,7 @@ void TFormMain::JoinRecording() {
     std::unique_ptr<std::uint8_t[]> joined;
     if (total > 0) {
         joined.reset(new (std::nothrow) std::uint8_t[std::size_t(total)]);
-        if (!joined) ErrorBox(this, "Failed to allocate memory.");
+        if (!joined) platform::ErrorBox(this, "Failed to allocate memory.");
     }
     if (joined) {
         setWindowTitle("Copying ...");

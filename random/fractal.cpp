@@ -282,8 +282,7 @@ void TFormFractal::ButtonInitPopulationClick() { RandomPosition(TrackBarInitPopu
 
 bool TFormFractal::ReadReal(const QLineEdit* edit, long double& value) {
     if (ParseReal(edit->text().toStdString(), value)) return true;
-    platform::MessageBox(this, QString("'%1' is not a valid floating point value.").arg(edit->text()), "Error",
-                         platform::MB_OK | platform::MB_ICONERROR);
+    platform::ErrorBox(this, QString("'%1' is not a valid floating point value.").arg(edit->text()));
     return false;
 }
 
@@ -292,11 +291,9 @@ bool TFormFractal::ParameterValue(const QLineEdit* edit, long double& value, boo
     if (!ParseReal(edit->text().toStdString(), v)) return false;
     if (!std::isfinite(v) || !(std::fabs(v) / kMillionth <= INT_MAX)) {
         if (report)
-            platform::MessageBox(this,
-                                 QString("'%1' cannot be used: the value must be a finite number "
-                                         "between -2147.483647 and 2147.483647.")
-                                     .arg(edit->text()),
-                                 "Error", platform::MB_OK | platform::MB_ICONERROR);
+            platform::ErrorBox(this, QString("'%1' cannot be used: the value must be a finite number "
+                                             "between -2147.483647 and 2147.483647.")
+                                         .arg(edit->text()));
         return false;
     }
     value = v;
@@ -348,8 +345,7 @@ void TFormFractal::DrawFeigenbaumGraph() {
                                std::pair{EditxStart, &p.x0}}) {
         if (!ReadReal(edit, *value)) return;
         if (!std::isfinite(*value)) {
-            platform::MessageBox(this, QString("'%1' is not a finite number.").arg(edit->text()), "Error",
-                                 platform::MB_OK | platform::MB_ICONERROR);
+            platform::ErrorBox(this, QString("'%1' is not a finite number.").arg(edit->text()));
             return;
         }
     }
@@ -360,13 +356,11 @@ void TFormFractal::DrawFeigenbaumGraph() {
     p.green = CheckBoxG->isChecked();
     p.blue = CheckBoxB->isChecked();
     if (p.colors < 1) {
-        platform::MessageBox(this, "The number of colors must be at least 1.", "Error",
-                             platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, "The number of colors must be at least 1.");
         return;
     }
     if (p.xMin == p.xMax) {
-        platform::MessageBox(this, "The minimum and the maximum \"x\" parameter must differ.", "Error",
-                             platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, "The minimum and the maximum \"x\" parameter must differ.");
         return;
     }
 

@@ -72,9 +72,8 @@ std::int32_t TFormMain::ReadParallelPortBits() {
             if ((a & mask) == (b & mask)) {
                 if (--tries <= 0) {
                     AbortEvp = true;
-                    platform::MessageBox(this,
-                                         "No random bit generator seems to be connected to the parallel printer port.",
-                                         "Error", platform::MB_OK | platform::MB_ICONERROR);
+                    platform::ErrorBox(this,
+                                       "No random bit generator seems to be connected to the parallel printer port.");
                     if (FormParallelPort && FormParallelPort->isVisible()) FormParallelPort->setFocus();
                     return 0;
                 }

@@ -35,10 +35,8 @@ bool TFormMain::CloseLogFile() {
     LogWriteError = 0;
     const QString name = LogFileOpenName.isEmpty() ? LogFileName : LogFileOpenName;
     if (!error) return true;
-    platform::MessageBox(this,
-                         QString("Couldn't write the random numbers to '%1':\n%2")
-                             .arg(name, QString::fromLocal8Bit(std::strerror(error))),
-                         "Error", platform::MB_OK | platform::MB_ICONERROR);
+    platform::ErrorBox(this, QString("Couldn't write the random numbers to '%1':\n%2")
+                                 .arg(name, QString::fromLocal8Bit(std::strerror(error))));
     return false;
 }
 

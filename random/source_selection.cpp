@@ -119,7 +119,7 @@ void TFormMain::SelectRandomSource(std::int32_t kind, const QString& fileName, c
         break;
     case RndSrcLPT: {
         const auto fail = [this, &fallBack](const QString& text) {
-            platform::MessageBox(this, text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+            platform::ErrorBox(this, text);
             if (RandomSource == RndSrcLPT) fallBack();
         };
         const QString cannot = "The parallel port can't be used as a random source,\nbecause ";

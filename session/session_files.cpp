@@ -87,7 +87,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
         SessionFileName.clear();
         ShowSessionSequence();
         UpdateSessionControls(0);
-        platform::MessageBox(this, "Invalid session file.", "Error", platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, "Invalid session file.");
     };
 
     // A name that cannot be read (missing, or not a regular file) starts a

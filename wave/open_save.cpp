@@ -42,12 +42,10 @@ int TFormMain::WriteWavFile(const QString& path, TWavWriteMode mode, platform::E
     switch (status) {
         case WavSaveStatus::Ok: return 0;
         case WavSaveStatus::CannotCreate:
-            platform::MessageBox(this, QString("Can't open WAV file '%1' for writing.").arg(path), "Error",
-                                 platform::MB_OK | platform::MB_ICONERROR);
+            platform::ErrorBox(this, QString("Can't open WAV file '%1' for writing.").arg(path));
             return 1;
         case WavSaveStatus::WriteFailed:
-            platform::MessageBox(this, QString("Can't write to WAV file '%1'.").arg(path), "Error",
-                                 platform::MB_OK | platform::MB_ICONERROR);
+            platform::ErrorBox(this, QString("Can't write to WAV file '%1'.").arg(path));
             return 1;
     }
     return 1;
