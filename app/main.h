@@ -23,6 +23,7 @@
 #include <vector>
 
 class QComboBox;
+class TFormRecParam;
 namespace platform { class MessageEvent; }
 namespace platform { enum class ExistingTarget; }
 struct WavPiece;
@@ -184,6 +185,8 @@ public:
     bool OpenPlaybackDevice();
     void PlayWavFile();
     void TogglePause();
+    // Paused off, and the Pause button and menu item with it.
+    void ClearPause();
     void StopAudio();
     void MMWomDone(const platform::MessageEvent& message);
     void ShowWaveOutError(MMRESULT error);
@@ -291,6 +294,13 @@ public:
     // The format chosen in the recording parameters dialog, for recording
     // and live input; false, with the message shown, for a rate that is no number.
     bool RecordingParameterFormat(WAVEFORMATEX& format);
+    // Closes the sound, asks for the parameters in the dialog as showOptions
+    // sets it up and frees the input from the noise source; false when the
+    // sound stays, the dialog is cancelled or the rate is refused.
+    bool AskInputFormat(void (TFormRecParam::*showOptions)(), WAVEFORMATEX& format);
+    // Opens the input device a Settings list names; false (with the error
+    // shown and the handle null) when it cannot be opened.
+    bool OpenInputDevice(HWAVEIN& handle, const QComboBox* deviceList, const WAVEFORMATEX& format);
     // The device a device list of the Settings dialog names: its item index,
     // or the system's default device when nothing is selected.
     static unsigned SelectedDevice(const QComboBox* list);

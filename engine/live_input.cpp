@@ -29,23 +29,9 @@ bool TFormMain::SetLiveAudio(bool on) {
         return true;
     }
 
-    if (CloseWav() == 1) return false;
-    FormRecParam->ShowLiveAudioSourceOptions();
-    if (platform::ShowModal(*FormRecParam) != platform::mrOk) return false;
-    if (!RecordingParameterFormat(LiveFormat)) return false;
+    if (!AskInputFormat(&TFormRecParam::ShowLiveAudioSourceOptions, LiveFormat)) return false;
     WaveFormat = LiveFormat;
-
-    // The input belongs to live input from here on.
-    if (NoiseDeviceOpen) CloseNoiseDevice();
-    const unsigned device = SelectedDevice(FormSettings->ComboBoxDeviceLiveAudioSource);
-    MMRESULT result = waveInOpen(&LiveWaveInHandle, device, &LiveFormat, nullptr, 0, WAVE_FORMAT_QUERY);
-    if (result == MMSYSERR_NOERROR)
-        result = waveInOpen(&LiveWaveInHandle, device, &LiveFormat, this, 0, CALLBACK_WINDOW);
-    if (result != MMSYSERR_NOERROR) {
-        LiveWaveInHandle = nullptr;
-        ShowWaveInError(result);
-        return false;
-    }
+    if (!OpenInputDevice(LiveWaveInHandle, FormSettings->ComboBoxDeviceLiveAudioSource, LiveFormat)) return false;
     LiveActive = true;
 
     // DataSize counts bytes in 32 signed bits.
