@@ -132,6 +132,9 @@ public:
     void MenuExtrasWriteRNClick();
     // Draws count numbers into the open LogFile (the body of the dump).
     void WriteRandomNumbers(std::int32_t count);
+    // Opens LogFile at path, offering Retry with the text refusalText while
+    // it cannot be opened; false when the user cancels.
+    bool OpenLogFile(const QString& path, bool append, const QString& refusalText);
     // Closes LogFile, reporting a write or close that failed; false then.
     bool CloseLogFile();
     // Lets a running dump end after its current draw (the program closes).

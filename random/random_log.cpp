@@ -25,6 +25,16 @@ void TFormMain::LogText(const std::string& text) {
     if (std::fwrite(line.data(), 1, line.size(), LogFile) != line.size()) LogWriteError = errno ? errno : EIO;
 }
 
+bool TFormMain::OpenLogFile(const QString& path, bool append, const QString& refusalText) {
+    for (;;) {
+        LogFile = platform::OpenStreamForWriting(platform::BytesFromText(path), append);
+        if (LogFile) return true;
+        const int answer =
+            platform::MessageBox(this, refusalText, "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR);
+        if (answer != platform::IDRETRY) return false;
+    }
+}
+
 bool TFormMain::CloseLogFile() {
     if (!LogFile) return true;
     int error = LogWriteError;
@@ -70,13 +80,7 @@ void TFormMain::MenuExtrasWriteRNClick() {
 
     // Logging keeps its own file; a dump never starts while an EVP runs.
     if (LogFile) return;
-    for (;;) {
-        LogFile = platform::OpenStreamForWriting(platform::BytesFromText(path), false);
-        if (LogFile) break;
-        const int answer = platform::MessageBox(this, QString("Can't open log file '%1' for writing.").arg(path),
-                                                "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR);
-        if (answer != platform::IDRETRY) return;
-    }
+    if (!OpenLogFile(path, false, QString("Can't open log file '%1' for writing.").arg(path))) return;
     LogFileOpenName = path;
     LogWriteError = 0;
 
