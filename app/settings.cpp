@@ -11,6 +11,8 @@
 
 TFormSettings* FormSettings = nullptr;
 
+bool SeparateFolders() { return FormSettings && FormSettings->CheckBoxUseSeparateFolders->isChecked(); }
+
 namespace {
 
 QCheckBox* AddCheckBox(QWidget* parent, const char* name, const char* caption) {

@@ -14,8 +14,6 @@
 
 namespace {
 QString FolderOf(const QString& path) { return platform::ExtractFilePath(path); }
-
-bool SeparateFolders() { return FormSettings && FormSettings->CheckBoxUseSeparateFolders->isChecked(); }
 }  // namespace
 
 void TFormMain::LogText(const std::string& text) {

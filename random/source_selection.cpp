@@ -81,8 +81,7 @@ void TFormMain::SelectRandomSource(std::int32_t kind, const QString& fileName, c
         break;
     case RndSrcFile:
         if (fileName.isEmpty()) {
-            if (FormSettings && FormSettings->CheckBoxUseSeparateFolders->isChecked())
-                OpenDialogRandom.initialDir = RandomFileFolder;
+            if (SeparateFolders()) OpenDialogRandom.initialDir = RandomFileFolder;
             if (!OpenDialogRandom.Execute(this)) break;
             RandomFileFolder = platform::ExtractFilePath(OpenDialogRandom.fileName);
             RandomSourceFile = OpenDialogRandom.fileName;

@@ -52,7 +52,7 @@ int TFormMain::WriteWavFile(const QString& path, TWavWriteMode mode, platform::E
 }
 
 void TFormMain::OpenWavFile(const QString& path) {
-    if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) OpenDialog.initialDir = WavFolder;
+    if (SeparateFolders()) OpenDialog.initialDir = WavFolder;
     if (!path.isEmpty()) {
         OpenDialog.fileName = path;
     } else if (!OpenDialog.Execute(this)) {
@@ -83,7 +83,7 @@ int TFormMain::SaveWavAs(bool ask) {
         if (answer != platform::IDYES) return 1;
     }
     SaveDialog.fileName = WavFileName;
-    if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) SaveDialog.initialDir = WavFolder;
+    if (SeparateFolders()) SaveDialog.initialDir = WavFolder;
     if (!SaveDialog.Execute(this)) return 1;
     const QString chosen = SaveDialog.fileName;
     WavFolder = platform::ExtractFilePath(chosen);
