@@ -130,7 +130,7 @@ void TFormSettings::showEvent(QShowEvent* event) {
 
 void TFormSettings::FormShow() {
     if (!FormMain) return;
-    CentreOn(FormMain);
+    CentreOnOwner();
 }
 
 void TFormSettings::ButtonSaveNowClick() {

@@ -230,7 +230,7 @@ void TFormFractal::FormCreate() {
 
 void TFormFractal::FormShow() {
     if (FormMain) {
-        CentreOn(FormMain);
+        CentreOnOwner();
         EditFracGrowthConstant->setText(RealText(FormMain->FractalGrowthConstant));
         EditFracInitPopulation->setText(RealText(FormMain->FractalPopulation));
     }
