@@ -48,6 +48,7 @@ void LoadSound(int seconds) {
 
 void BM_EngineRefill(benchmark::State& state) {
     platform::SimWave& sim = platform::InstallSimulatedWave();
+    sim.SetCallLog(false);  // a real device keeps none
     LoadSound(int(state.range(0)));
     TFormMain& f = *FormMain;
     f.CheckBoxZeroCrossAdjust->setChecked(false);

@@ -112,6 +112,8 @@ void SimWave::ClearFailures() { failures_.clear(); }
 
 void SimWave::StopAnswering(WaveDirection direction, unsigned device) { silent_.insert({Index(direction), device}); }
 
+void SimWave::SetCallLog(bool on) { callLog_ = on; }
+
 SimWave::Stream* SimWave::Find(WaveDirection direction, std::uintptr_t handle) const {
     for (Stream* s : streams_)
         if (s->port.Direction() == direction && s->port.Handle() == handle) return s;
@@ -221,7 +223,8 @@ MMRESULT SimWave::Open(WaveDirection direction, unsigned deviceId, const WAVEFOR
 }
 
 MMRESULT SimWave::Intercept(const std::string& call) {
-    log.push_back(call);
+    if (callLog_) log.push_back(call);
+    if (failures_.empty()) return MMSYSERR_NOERROR;
     const std::vector<std::string> words = Words(call);
     for (Failure& f : failures_) {
         if (f.times == 0 || f.words.empty() || words.empty() || f.words[0] != words[0]) continue;
