@@ -439,3 +439,17 @@ TEST(RenderCrossFade, BlockTooLongToTableGivesThePlainBytes) {
         }
     }
 }
+
+TEST(RenderCrossFade, LengthsBeyondWhatIsKeptStillGiveThePlainBytes) {
+    // More lengths of the sine fade than the kept tables hold (about 20 MB of
+    // factors): the first lengths are made anew when they come again.
+    const TestSound sound = Busy(16, 2, 12000);
+    std::vector<std::uint8_t> block;
+    for (int round = 0; round < 2; ++round) {
+        for (frame_t n = 4001; n <= 4301; ++n) {
+            RenderCrossFadeBlock(sound.View(), 17, n, 6000, fsSine, block);
+            if (n % 50 == 1)
+                ASSERT_TRUE(block == PlainRender(sound, 17, n, 6000, fsSine)) << "round " << round << ", length " << n;
+        }
+    }
+}
