@@ -104,11 +104,25 @@ EFFECTS_VECTOR_CLONES void MixChunk(const std::uint8_t* __restrict piece, const 
                                     const double* __restrict in, const double* __restrict out, int m,
                                     std::uint8_t* __restrict dst) {
     constexpr int Lo = -(1 << (Bits - 1)), Hi = (1 << (Bits - 1)) - 1;
-    for (int j = 0; j < m; ++j) {
-        for (int c = 0; c < Channels; ++c) {
-            const int k = j * Channels + c;
-            const int v = int(SampleAt<Bits>(piece, k) * in[j]) + int(SampleAt<Bits>(cont, k) * out[j]);
-            StoreAt<Bits>(dst, k, v < Lo ? Lo : (v > Hi ? Hi : v));
+    const auto clip = [](int v) { return v < Lo ? Lo : (v > Hi ? Hi : v); };
+    if constexpr (Bits == 16 && Channels == 2) {
+        // The usual format: a frame read and written as one word gives the
+        // compiler better vector code than its two samples one by one.
+        for (int j = 0; j < m; ++j) {
+            std::uint32_t a, b;
+            std::memcpy(&a, piece + 4 * j, 4);
+            std::memcpy(&b, cont + 4 * j, 4);
+            const int left = clip(int(std::int16_t(a) * in[j]) + int(std::int16_t(b) * out[j]));
+            const int right = clip(int((std::int32_t(a) >> 16) * in[j]) + int((std::int32_t(b) >> 16) * out[j]));
+            const std::uint32_t frame = (std::uint32_t(left) & 0xFFFF) | std::uint32_t(right) << 16;
+            std::memcpy(dst + 4 * j, &frame, 4);
+        }
+    } else {
+        for (int j = 0; j < m; ++j) {
+            for (int c = 0; c < Channels; ++c) {
+                const int k = j * Channels + c;
+                StoreAt<Bits>(dst, k, clip(int(SampleAt<Bits>(piece, k) * in[j]) + int(SampleAt<Bits>(cont, k) * out[j])));
+            }
         }
     }
 }
