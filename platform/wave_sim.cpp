@@ -126,14 +126,13 @@ bool SimWave::AdvanceOutput(HWAVEOUT handle, std::uint64_t frames) {
     WavePort& port = s->port;
     const std::uint32_t fb = port.FrameBytes();
     std::string& played = played_[s->device];
-    std::string chunk;
     s->Run(frames, [&](std::uint64_t n) {
         const std::uint64_t ready = port.Readable() / fb;
         if (ready == 0) return n;  // silence while no buffer is queued
         n = std::min(n, ready);
-        chunk.resize(n * fb);
-        port.Read(reinterpret_cast<std::uint8_t*>(chunk.data()), chunk.size());
-        played += chunk;
+        const std::size_t at = played.size();
+        played.resize(at + n * fb);
+        port.Read(reinterpret_cast<std::uint8_t*>(played.data() + at), n * fb);
         return n;
     });
     return true;
@@ -188,7 +187,10 @@ std::string SimWave::Played(unsigned device) const {
     return it == played_.end() ? std::string() : it->second;
 }
 
-void SimWave::ClearPlayed() { played_.clear(); }
+// The bytes go, their room stays for the next ones.
+void SimWave::ClearPlayed() {
+    for (auto& [device, bytes] : played_) bytes.clear();
+}
 
 std::vector<HWAVEOUT> SimWave::OpenOutputs() const {
     std::vector<HWAVEOUT> handles;
