@@ -323,6 +323,22 @@ TEST(EchoExact, EveryValueAndDecayGivesTheIntegerQuotient) {
     }
 }
 
+TEST(EchoExact, EightBitDecaysBeyondTheDialogGiveTheIntegerQuotientClamped) {
+    const std::vector<int> values = AllValues(8);
+    const frame_t n = frame_t(values.size());
+    for (const int decay : {256, 300, -256, -1000}) {
+        std::vector<int> samples = values;
+        samples.resize(values.size() * 2, 3);
+        std::vector<std::uint8_t> data = Pack(8, samples);
+        AddFeedbackEcho(data.data(), 2 * n, 1, 8, n, decay);
+        const std::vector<int> out = Unpack(8, data);
+        int wrong = 0;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            wrong += out[values.size() + i] != std::clamp(3 + values[i] * decay / 100, -128, 127);
+        EXPECT_EQ(wrong, 0) << "decay " << decay;
+    }
+}
+
 TEST(NormalizeExact, EveryValueAndPeakGivesTheIntegerQuotient) {
     struct Case {
         int bits;
