@@ -121,7 +121,8 @@ EFFECTS_VECTOR_CLONES void MixChunk(const std::uint8_t* __restrict piece, const 
         for (int j = 0; j < m; ++j) {
             for (int c = 0; c < Channels; ++c) {
                 const int k = j * Channels + c;
-                StoreAt<Bits>(dst, k, clip(int(SampleAt<Bits>(piece, k) * in[j]) + int(SampleAt<Bits>(cont, k) * out[j])));
+                const int v = int(SampleAt<Bits>(piece, k) * in[j]) + int(SampleAt<Bits>(cont, k) * out[j]);
+                StoreAt<Bits>(dst, k, clip(v));
             }
         }
     }

@@ -395,8 +395,10 @@ TEST(LongBlocks, EnvelopeOfEveryFormatMatchesThePlainMaximum) {
                 const frame_t frames = 20011;
                 const int half = 1 << (bits - 1);
                 std::vector<int> samples(std::size_t(frames) * std::size_t(channels));
-                for (std::size_t i = 0; i < samples.size(); ++i)
-                    samples[i] = i % 613 == 0 ? (i % 2 ? half - 1 : -half) : int((i * 7919) % (2 * half - 1)) - half + 1;
+                for (std::size_t i = 0; i < samples.size(); ++i) {
+                    const int spread = int((i * 7919) % std::size_t(2 * half - 1)) - half + 1;
+                    samples[i] = i % 613 == 0 ? (i % 2 ? half - 1 : -half) : spread;
+                }
                 std::vector<std::uint16_t> expected;
                 for (frame_t k = 0; k + 1 <= frames / n; ++k) {
                     int m = 0;
