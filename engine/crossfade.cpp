@@ -135,7 +135,7 @@ constexpr std::uint8_t SilenceByte = Bits == 8 ? 0x80 : 0;
 template <int Bits, int Channels>
 class Renderer {
 public:
-    Renderer(const SoundView& sound) : sound_(sound), half_(sound.FrameSize / 2) {}
+    explicit Renderer(const SoundView& sound) : sound_(sound), half_(sound.FrameSize / 2) {}
 
     // The sample bytes of m frames from frame `from` on, packed: straight
     // from the sound where it holds them all packed, else copied into

@@ -31,7 +31,7 @@ EFFECTS_VECTOR_CLONES void Combine(std::int16_t* __restrict out, const std::int1
 // The same for 8-bit samples, on their stored bytes, in integers: the
 // quotient is exact, and the division by the constant is a multiplication.
 // Lanes of 16 bits, twice as many per vector, hold the product of a sample
-// and a decay of at most 255 (the dialog offers 0 to 100).
+// and a decay of at most 255 (the dialog offers 0 to 100); 64 bits hold any.
 template <class Lane>
 EFFECTS_VECTOR_CLONES void Combine8(std::uint8_t* __restrict out, const std::uint8_t* __restrict in, Lane decay) {
     for (std::size_t i = 0; i < kBlock; ++i) {
@@ -90,7 +90,7 @@ void AddFeedbackEcho(std::uint8_t* data, frame_t frames, int channels, int bits,
         });
     else if (bits == 8)
         Echo<Block8>(data, samples, distance, 1,
-                     [decay](std::uint8_t* out, const std::uint8_t* in) { Combine8(out, in, decay); });
+                     [decay](std::uint8_t* out, const std::uint8_t* in) { Combine8(out, in, std::int64_t{decay}); });
     else
         Echo<Block16>(data, samples, distance, 2, [decay](std::int16_t* out, const std::int16_t* in) {
             Combine<-32768, 32767>(out, in, decay);

@@ -8,8 +8,6 @@
 
 #include "engine/effects/samples_raw.h"
 
-#include <cstdlib>
-
 using namespace effects;
 
 namespace {
