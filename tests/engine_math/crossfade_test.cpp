@@ -448,8 +448,9 @@ TEST(RenderCrossFade, LengthsBeyondWhatIsKeptStillGiveThePlainBytes) {
     for (int round = 0; round < 2; ++round) {
         for (frame_t n = 4001; n <= 4301; ++n) {
             RenderCrossFadeBlock(sound.View(), 17, n, 6000, fsSine, block);
-            if (n % 50 == 1)
+            if (n % 50 == 1) {
                 ASSERT_TRUE(block == PlainRender(sound, 17, n, 6000, fsSine)) << "round " << round << ", length " << n;
+            }
         }
     }
 }
