@@ -28,8 +28,10 @@ namespace platform { enum class ExistingTarget; }
 struct WavPiece;
 struct WavWriteCue;
 
-// Play states.
+// Play states. psNone is the state before the window's set-up, which makes
+// it psIdle.
 enum TPlayState : std::int32_t {
+    psNone = 0,
     psIdle = 1,
     psPlayWav = 2,
     psMakeEvp = 3,
@@ -46,6 +48,13 @@ enum RandomSourceKind : std::int32_t {
     RndSrcHttp = 4,
     RndSrcManual = 5,
     RndSrcLPT = 6,
+};
+
+// How the segment, EVP and session controls are enabled: by what else is
+// chosen, or all off while a device plays or records.
+enum TControlMode : std::int32_t {
+    cmEditable = 0,
+    cmLocked = 1,
 };
 
 enum TWavWriteMode : std::int32_t {
@@ -110,7 +119,7 @@ public:
     std::int32_t CueCount = 0;
 
     // --- random numbers (random/) ---
-    std::int32_t RandomSource = RndSrcProgram;
+    RandomSourceKind RandomSource = RndSrcProgram;
     std::int32_t RandomIndex = 0;
     std::int32_t RandomCount = 0;
     bool AbortEvp = false;
@@ -124,7 +133,7 @@ public:
     // --- random sources, their selection, the log and the dump (random/) ---
     static const char* const DefaultRandomSourceHttp;
     void ConnectRandomCommands();
-    void SelectRandomSource(std::int32_t kind, const QString& fileName, const QString& url, bool showDialog);
+    void SelectRandomSource(RandomSourceKind kind, const QString& fileName, const QString& url, bool showDialog);
     // Checks the radio item of RandomSource and captions the file and Internet items.
     void UpdateRandomSourceCaptions();
     void MenuExtrasProtRNClick();
@@ -169,14 +178,14 @@ public:
     QString LogFileOpenName;
 
     // --- play state (engine/) ---
-    void SetPlayState(std::int32_t state);
-    void UpdateSegmentControls(std::int32_t mode);
-    void UpdatePlayEvpControls(std::int32_t mode);
-    void UpdateSessionControls(std::int32_t mode);
+    void SetPlayState(TPlayState state);
+    void UpdateSegmentControls(TControlMode mode);
+    void UpdatePlayEvpControls(TControlMode mode);
+    void UpdateSessionControls(TControlMode mode);
     bool IsManualSweepRunning() const;
     // True while a device plays or records from the sound or the session.
     bool DeviceBusy() const;
-    std::int32_t PlayState = 0;
+    TPlayState PlayState = psNone;
 
     // --- output device and ring (engine/) ---
     // Opens the playback device chosen in the settings at the current speed;

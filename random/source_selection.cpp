@@ -63,14 +63,14 @@ void TFormMain::ConnectRandomCommands() {
     connect(MenuExtrasWriteRN, &QAction::triggered, this, [this] { MenuExtrasWriteRNClick(); });
 }
 
-void TFormMain::SelectRandomSource(std::int32_t kind, const QString& fileName, const QString& url, bool showDialog) {
+void TFormMain::SelectRandomSource(RandomSourceKind kind, const QString& fileName, const QString& url, bool showDialog) {
     if (!fileName.isEmpty()) {
         RandomSourceFile = fileName;
         OpenDialogRandom.fileName = fileName;
     }
     if (!url.isEmpty()) RandomSourceHttp = url;
 
-    const auto select = [this](std::int32_t k) { RandomSource = k; };
+    const auto select = [this](RandomSourceKind k) { RandomSource = k; };
     const auto fallBack = [this] { SelectRandomSource(RndSrcProgram, QString(), QString(), false); };
 
     switch (kind) {
