@@ -25,6 +25,7 @@
 class QComboBox;
 namespace platform { class MessageEvent; }
 namespace platform { enum class ExistingTarget; }
+struct RandomDraw;
 struct WavPiece;
 struct WavWriteCue;
 
@@ -144,6 +145,24 @@ public:
     bool CloseLogFile();
     // Lets a running dump end after its current draw (the program closes).
     void EndRandomDump();
+    // Each source's set-up when it is chosen (false: it stays unchosen) and
+    // its draw for GetRandomNumber (false: it failed and has told the user).
+    bool SetUpProgramSource();
+    bool DrawProgramNumber(std::int32_t n, RandomDraw& draw);
+    bool SetUpNoiseSource();
+    bool DrawNoiseNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
+    bool SetUpFileSource(const QString& fileName);
+    bool DrawFileNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
+    bool SetUpFractalSource(bool showDialog);
+    bool DrawFractalNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
+    bool SetUpHttpSource(const QString& url);
+    bool DrawHttpNumber(std::int32_t n, RandomDraw& draw);
+    bool SetUpManualSource();
+    bool DrawManualNumber(std::int32_t n, RandomDraw& draw);
+    bool SetUpLptSource(bool showDialog);
+    bool DrawLptNumber(std::int32_t n, RandomDraw& draw);
+    // The draw of the sound card and the file: from RandomSamples.
+    bool DrawSampleNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
     bool RefillRandomFile(std::int32_t need);
     std::int32_t ReadRandomFile(std::FILE* stream);
     bool RefillRandomHttp(const QString& caption);
