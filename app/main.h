@@ -6,7 +6,6 @@
 #include "app/main_layout.h"
 #include "app/settings_file.h"
 #include "app/spin_snap.h"
-#include "engine/crossfade.h"
 #include "platform/port_library.h"
 #include "platform/wave.h"
 #include "wave/wave_types.h"
@@ -288,7 +287,9 @@ public:
     std::int32_t PrevSegmentEnd = 0;
     std::int32_t SegmentTotal = 0;
     std::int32_t SegmentsQueued = 0;
-    std::int32_t FadeShape = fsLinear;
+    // A TFadeShape of engine/crossfade.h: fsLinear from the constructor, then
+    // what the settings or the "X-Fade" menu choose.
+    std::int32_t FadeShape;
     // Start frame of the previous random segment, for the manual-sweep mute.
     frame_t LastSegmentStart = 0;
     // The ring has been started: a Stop from now on cuts a recorded entry
