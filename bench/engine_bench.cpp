@@ -9,6 +9,7 @@
 
 #include "app/main.h"
 #include "app/program.h"
+#include "engine/crossfade.h"
 #include "platform/application.h"
 #include "platform/wave_sim.h"
 
