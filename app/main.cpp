@@ -2,6 +2,7 @@
 
 #include "app/about.h"
 #include "app/settings.h"
+#include "engine/crossfade.h"
 #include "engine/feedback.h"
 #include "engine/speed.h"
 #include "platform/application.h"
@@ -23,7 +24,7 @@
 
 TFormMain* FormMain = nullptr;
 
-TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
+TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner), FadeShape(fsLinear) {
     setObjectName("FormMain");
     BuildMainLayout(this);
     ConnectFileCommands();

@@ -6,7 +6,6 @@
 #include "app/main_layout.h"
 #include "app/settings_file.h"
 #include "app/spin_snap.h"
-#include "engine/crossfade.h"
 #include "platform/port_library.h"
 #include "platform/wave.h"
 #include "wave/wave_types.h"
@@ -26,11 +25,14 @@ class QComboBox;
 class TFormRecParam;
 namespace platform { class MessageEvent; }
 namespace platform { enum class ExistingTarget; }
+struct RandomDraw;
 struct WavPiece;
 struct WavWriteCue;
 
-// Play states.
+// Play states. psNone is the state before the window's set-up, which makes
+// it psIdle.
 enum TPlayState : std::int32_t {
+    psNone = 0,
     psIdle = 1,
     psPlayWav = 2,
     psMakeEvp = 3,
@@ -47,6 +49,13 @@ enum RandomSourceKind : std::int32_t {
     RndSrcHttp = 4,
     RndSrcManual = 5,
     RndSrcLPT = 6,
+};
+
+// How the segment, EVP and session controls are enabled: by what else is
+// chosen, or all off while a device plays or records.
+enum TControlMode : std::int32_t {
+    cmEditable = 0,
+    cmLocked = 1,
 };
 
 enum TWavWriteMode : std::int32_t {
@@ -111,7 +120,7 @@ public:
     std::int32_t CueCount = 0;
 
     // --- random numbers (random/) ---
-    std::int32_t RandomSource = RndSrcProgram;
+    RandomSourceKind RandomSource = RndSrcProgram;
     std::int32_t RandomIndex = 0;
     std::int32_t RandomCount = 0;
     bool AbortEvp = false;
@@ -125,7 +134,7 @@ public:
     // --- random sources, their selection, the log and the dump (random/) ---
     static const char* const DefaultRandomSourceHttp;
     void ConnectRandomCommands();
-    void SelectRandomSource(std::int32_t kind, const QString& fileName, const QString& url, bool showDialog);
+    void SelectRandomSource(RandomSourceKind kind, const QString& fileName, const QString& url, bool showDialog);
     // Checks the radio item of RandomSource and captions the file and Internet items.
     void UpdateRandomSourceCaptions();
     void MenuExtrasProtRNClick();
@@ -139,6 +148,24 @@ public:
     bool CloseLogFile();
     // Lets a running dump end after its current draw (the program closes).
     void EndRandomDump();
+    // Each source's set-up when it is chosen (false: it stays unchosen) and
+    // its draw for GetRandomNumber (false: it failed and has told the user).
+    bool SetUpProgramSource();
+    bool DrawProgramNumber(std::int32_t n, RandomDraw& draw);
+    bool SetUpNoiseSource();
+    bool DrawNoiseNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
+    bool SetUpFileSource(const QString& fileName);
+    bool DrawFileNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
+    bool SetUpFractalSource(bool showDialog);
+    bool DrawFractalNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
+    bool SetUpHttpSource(const QString& url);
+    bool DrawHttpNumber(std::int32_t n, RandomDraw& draw);
+    bool SetUpManualSource();
+    bool DrawManualNumber(std::int32_t n, RandomDraw& draw);
+    bool SetUpLptSource(bool showDialog);
+    bool DrawLptNumber(std::int32_t n, RandomDraw& draw);
+    // The draw of the sound card and the file: from RandomSamples.
+    bool DrawSampleNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
     bool RefillRandomFile(std::int32_t need);
     std::int32_t ReadRandomFile(std::FILE* stream);
     bool RefillRandomHttp(const QString& caption);
@@ -173,14 +200,14 @@ public:
     QString LogFileOpenName;
 
     // --- play state (engine/) ---
-    void SetPlayState(std::int32_t state);
-    void UpdateSegmentControls(std::int32_t mode);
-    void UpdatePlayEvpControls(std::int32_t mode);
-    void UpdateSessionControls(std::int32_t mode);
+    void SetPlayState(TPlayState state);
+    void UpdateSegmentControls(TControlMode mode);
+    void UpdatePlayEvpControls(TControlMode mode);
+    void UpdateSessionControls(TControlMode mode);
     bool IsManualSweepRunning() const;
     // True while a device plays or records from the sound or the session.
     bool DeviceBusy() const;
-    std::int32_t PlayState = 0;
+    TPlayState PlayState = psNone;
 
     // --- output device and ring (engine/) ---
     // Opens the playback device chosen in the settings at the current speed;
@@ -266,7 +293,9 @@ public:
     std::int32_t PrevSegmentEnd = 0;
     std::int32_t SegmentTotal = 0;
     std::int32_t SegmentsQueued = 0;
-    std::int32_t FadeShape = fsLinear;
+    // A TFadeShape of engine/crossfade.h: fsLinear from the constructor, then
+    // what the settings or the "X-Fade" menu choose.
+    std::int32_t FadeShape;
     // Start frame of the previous random segment, for the manual-sweep mute.
     frame_t LastSegmentStart = 0;
     // The ring has been started: a Stop from now on cuts a recorded entry

@@ -421,7 +421,8 @@ std::vector<SettingsKey> SettingsKeys(TFormMain& form) {
         SettingsKey unbias = RadioGroup(s, "RandomSourceParallelUnbiasMethod", 0, lpt->RadioGroupUnbias);
         unbias.Load = [&form, load = unbias.Load](const IniFile& f, SettingsLoadState& state) {
             load(f, state);
-            form.SelectRandomSource(state.RandomSource, state.RandomSourceFile, state.RandomSourceHttp, false);
+            form.SelectRandomSource(RandomSourceKind(state.RandomSource), state.RandomSourceFile,
+                                    state.RandomSourceHttp, false);
         };
         add(std::move(unbias));
     }

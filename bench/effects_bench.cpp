@@ -1,8 +1,10 @@
-// Reverse, echo and normalize on a 100 MB sound, each set against a memcpy of
-// the same bytes timed in the same iterations ("x_memcpy": how many memcpy
-// times one pass takes, best against best; the effects should stay within 3).
+// Reverse, echo, normalize and the auto-cut envelope on a 100 MB sound, each
+// set against a memcpy of the same bytes timed in the same iterations
+// ("x_memcpy": how many memcpy times one pass takes, best against best; the
+// effects should stay within 3).
 
 #include "engine/effects/echo.h"
+#include "engine/effects/envelope.h"
 #include "engine/effects/normalize.h"
 #include "engine/effects/reverse.h"
 
@@ -86,5 +88,14 @@ void BM_Normalize(benchmark::State& state) {
     Run(state, [&](std::uint8_t* d) { NormalizeSamples(d, frames, int(state.range(1)), int(state.range(0))); });
 }
 BENCHMARK(BM_Normalize)->Args({16, 2})->Args({16, 1})->Args({8, 1})->Unit(benchmark::kMillisecond);
+
+void BM_AutoCutEnvelope(benchmark::State& state) {
+    const frame_t frames = Frames(state);
+    // Envelope frames of 10 ms at 44100 Hz, the dialog's default.
+    Run(state, [&](std::uint8_t* d) {
+        benchmark::DoNotOptimize(AmplitudeEnvelope(d, frames, int(state.range(1)), int(state.range(0)), 441));
+    });
+}
+BENCHMARK(BM_AutoCutEnvelope)->Args({16, 2})->Args({16, 1})->Args({8, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

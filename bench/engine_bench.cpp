@@ -9,6 +9,7 @@
 
 #include "app/main.h"
 #include "app/program.h"
+#include "engine/crossfade.h"
 #include "platform/application.h"
 #include "platform/wave_sim.h"
 
@@ -48,6 +49,7 @@ void LoadSound(int seconds) {
 
 void BM_EngineRefill(benchmark::State& state) {
     platform::SimWave& sim = platform::InstallSimulatedWave();
+    sim.SetCallLog(false);  // a real device keeps none
     LoadSound(int(state.range(0)));
     TFormMain& f = *FormMain;
     f.CheckBoxZeroCrossAdjust->setChecked(false);
@@ -78,8 +80,8 @@ void BM_EngineRefill(benchmark::State& state) {
     state.counters["evp_s_per_cpu_s"] = benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Fixed 20 ms pieces with the linear fade over every sound length; "To" with
-// the linear and the sine fade (the dearest shape), on the shortest and the
-// longest sound.
+// the linear and the sine fade (the dearest shape), each on the shortest and
+// the longest sound.
 BENCHMARK(BM_EngineRefill)
     ->ArgNames({"sound_s", "to", "shape"})
     ->Args({10, 0, fsLinear})
@@ -87,6 +89,7 @@ BENCHMARK(BM_EngineRefill)
     ->Args({600, 0, fsLinear})
     ->Args({3600, 0, fsLinear})
     ->Args({10, 1, fsLinear})
+    ->Args({3600, 1, fsLinear})
     ->Args({10, 1, fsSine})
     ->Args({3600, 1, fsSine})
     ->Unit(benchmark::kMicrosecond);

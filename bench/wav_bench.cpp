@@ -1,17 +1,20 @@
 // Loading and saving a 100 MB sound against plain reads and writes of the
-// same bytes, measured side by side in each iteration. The "ratio" counter
-// is the WAV code's time over the plain calls' time.
+// same bytes (for a save also against a plain replacement of the file),
+// measured side by side in each iteration. The "ratio" counter is the WAV
+// code's time over the plain calls' time.
 
 #include "wave/wav_reader.h"
 #include "wave/wav_writer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -48,6 +51,7 @@ struct Sound {
         std::remove(path.c_str());
         std::remove(savePath.c_str());
         std::remove(plainPath.c_str());
+        std::remove((plainPath + ".new").c_str());
     }
     std::unique_ptr<std::uint8_t[]> samples;
     std::vector<WavWriteCue> cues;
@@ -109,6 +113,23 @@ double PlainWriteOnce(const Sound& s, bool sync) {
     return Seconds(start);
 }
 
+// What a save does, with plain calls: a new file beside the target, the same
+// bytes, fsync, a rename over the target and the folder synced.
+double PlainReplaceOnce(const Sound& s) {
+    const auto start = Clock::now();
+    const std::string temp = s.plainPath + ".new";
+    std::FILE* f = std::fopen(temp.c_str(), "wbx");
+    bool ok = f && std::fwrite(s.samples.get(), 1, kDataBytes, f) == kDataBytes && std::fflush(f) == 0 &&
+              fsync(fileno(f)) == 0;
+    ok = f && std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), s.plainPath.c_str()) == 0;
+    const int folder = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && folder >= 0 && fsync(folder) == 0;
+    if (folder >= 0) close(folder);
+    if (!ok) std::abort();
+    return Seconds(start);
+}
+
 void Report(benchmark::State& state, double wav, double plain) {
     state.counters["wav_ms"] = benchmark::Counter(wav * 1000 / double(state.iterations()));
     state.counters["plain_ms"] = benchmark::Counter(plain * 1000 / double(state.iterations()));
@@ -133,21 +154,30 @@ void BM_LoadWav_vs_PlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadWav_vs_PlainRead)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_SaveWav_vs_PlainWrite(benchmark::State& state) {
+// Saves, each beside one plain baseline, taking turns at going first.
+void SaveAgainst(benchmark::State& state, const std::function<double(const Sound&)>& plainOnce) {
     const Sound& s = TheSound();
     double wav = 0, plain = 0;
     bool plainFirst = false;
     for (auto _ : state) {
         plainFirst = !plainFirst;
-        if (plainFirst) plain += PlainWriteOnce(s, true);
+        if (plainFirst) plain += plainOnce(s);
         const double t = SaveOnce(s);
-        if (!plainFirst) plain += PlainWriteOnce(s, true);
+        if (!plainFirst) plain += plainOnce(s);
         wav += t;
         state.SetIterationTime(t);
     }
     Report(state, wav, plain);
 }
+
+void BM_SaveWav_vs_PlainWrite(benchmark::State& state) {
+    SaveAgainst(state, [](const Sound& s) { return PlainWriteOnce(s, true); });
+}
 BENCHMARK(BM_SaveWav_vs_PlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The save should stay within 1.1 times this.
+void BM_SaveWav_vs_PlainReplace(benchmark::State& state) { SaveAgainst(state, PlainReplaceOnce); }
+BENCHMARK(BM_SaveWav_vs_PlainReplace)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // For reference only, and last: nothing is promised to be on the disk, and
 // the dirty pages it leaves would slow whatever runs next.

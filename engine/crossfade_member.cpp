@@ -2,6 +2,7 @@
 // slot being filled, and the "X-Fade" popup menu of fade shapes.
 
 #include "app/main.h"
+#include "engine/crossfade.h"
 
 #include <QAction>
 #include <QMenu>

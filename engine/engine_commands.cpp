@@ -19,7 +19,7 @@ void TFormMain::ConnectEngineCommands() {
 
     // A check set by code counts as a click, as it does in the class library.
     for (QCheckBox* box : {CheckBoxUseCueList, CheckBoxSegTo, CheckBoxZeroCrossAdjust, CheckBoxCrossFade})
-        connect(box, &QCheckBox::toggled, this, [this] { UpdateSegmentControls(0); });
+        connect(box, &QCheckBox::toggled, this, [this] { UpdateSegmentControls(cmEditable); });
 
     connect(CSpinEditSegDuration, &TCSpinEdit::valueChanged, this, [this] { CSpinEditSegDurationChange(*this); });
     connect(CSpinEditSegDuration2, &TCSpinEdit::valueChanged, this, [this] { CSpinEditSegDuration2Change(*this); });

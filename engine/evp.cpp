@@ -2,6 +2,7 @@
 // random segment, and the refill of each returned buffer.
 
 #include "app/main.h"
+#include "engine/crossfade.h"
 #include "engine/feedback.h"
 #include "engine/reclevel.h"
 #include "random/manual_rng.h"

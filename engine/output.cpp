@@ -172,17 +172,21 @@ void TFormMain::BufferDone(const WAVEHDR* header) {
     switch (PlayState) {
     case psMakeEvp:
         RefillEvpSlot(slot);
-        break;
+        return;
     case psPlaySequences:
         SequenceReplayStep(slot);
-        break;
-    default:
-        if (BuffersQueued > 0)
-            CurrentBuffer = SoundingSlot();
-        else
-            CloseDrainedRing();
+        return;
+    case psNone:
+    case psIdle:
+    case psPlayWav:
+    case psRecord:
         break;
     }
+    // A plain play, or a run that has ended: the ring drains.
+    if (BuffersQueued > 0)
+        CurrentBuffer = SoundingSlot();
+    else
+        CloseDrainedRing();
 }
 
 void TFormMain::CloseDrainedRing() {

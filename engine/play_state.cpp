@@ -16,7 +16,7 @@ void EnableEdit(QWidget* edit, bool enabled) {
 }
 }  // namespace
 
-void TFormMain::SetPlayState(std::int32_t state) {
+void TFormMain::SetPlayState(TPlayState state) {
     PlayState = state;
     if (state < psIdle || state > psRecord) return;
 
@@ -46,9 +46,9 @@ void TFormMain::SetPlayState(std::int32_t state) {
     MenuExtrasNormalize->setEnabled(effects);
     MenuExtrasAutocut->setEnabled(effects);
 
-    UpdateSegmentControls(idle || state == psMakeEvp ? 0 : 1);
-    UpdatePlayEvpControls(idle ? 0 : 1);
-    UpdateSessionControls(idle ? 0 : 1);
+    UpdateSegmentControls(idle || state == psMakeEvp ? cmEditable : cmLocked);
+    UpdatePlayEvpControls(idle ? cmEditable : cmLocked);
+    UpdateSessionControls(idle ? cmEditable : cmLocked);
 
     if (state == psPlaySequences) {
         ButtonSessionStop->setEnabled(true);
@@ -57,8 +57,9 @@ void TFormMain::SetPlayState(std::int32_t state) {
     }
 }
 
-void TFormMain::UpdateSegmentControls(std::int32_t mode) {
-    if (mode == 0) {
+void TFormMain::UpdateSegmentControls(TControlMode mode) {
+    switch (mode) {
+    case cmEditable: {
         const bool cues = CueCount > 0 && CheckBoxUseCueList->isChecked();
         CheckBoxUseCueList->setEnabled(CueCount > 0);
         CheckBoxSegTo->setEnabled(!cues);
@@ -67,26 +68,28 @@ void TFormMain::UpdateSegmentControls(std::int32_t mode) {
         CheckBoxCrossFade->setEnabled(!cues);
         EnableEdit(CSpinEditSegDuration, !cues);
         EnableEdit(CSpinEditSegDuration2, CheckBoxSegTo->isChecked() && !cues);
-    } else if (mode == 1) {
+        break;
+    }
+    case cmLocked:
         for (QWidget* box : {static_cast<QWidget*>(CheckBoxUseCueList), static_cast<QWidget*>(CheckBoxSegTo),
                              static_cast<QWidget*>(CheckBoxOverlap), static_cast<QWidget*>(CheckBoxZeroCrossAdjust),
                              static_cast<QWidget*>(CheckBoxCrossFade)})
             box->setEnabled(false);
         EnableEdit(CSpinEditSegDuration, false);
         EnableEdit(CSpinEditSegDuration2, false);
+        break;
     }
 }
 
-void TFormMain::UpdatePlayEvpControls(std::int32_t mode) {
-    if (mode != 0 && mode != 1) return;
-    RadioGroupRandomPlay->setEnabled(mode == 0);
-    EnableEdit(CSpinEditRandomPlayTime, mode == 0);
+void TFormMain::UpdatePlayEvpControls(TControlMode mode) {
+    const bool on = mode == cmEditable;
+    RadioGroupRandomPlay->setEnabled(on);
+    EnableEdit(CSpinEditRandomPlayTime, on);
 }
 
-void TFormMain::UpdateSessionControls(std::int32_t mode) {
+void TFormMain::UpdateSessionControls(TControlMode mode) {
     MenuSessionRecord->setChecked(SessionRecordMode);
-    if (mode != 0 && mode != 1) return;
-    const bool on = mode == 0;
+    const bool on = mode == cmEditable;
     const bool live = MenuExtrasLive->isChecked();
     const int n = SequenceCount;
     const int i = SequenceIndex;
@@ -112,5 +115,5 @@ void TFormMain::UpdateSessionControls(std::int32_t mode) {
 bool TFormMain::IsManualSweepRunning() const { return PlayState == psMakeEvp && RandomSource == RndSrcManual; }
 
 bool TFormMain::DeviceBusy() const {
-    return (PlayState != psIdle && PlayState != 0) || WaveOutHandle != nullptr || WaveInHandle != nullptr;
+    return (PlayState != psIdle && PlayState != psNone) || WaveOutHandle != nullptr || WaveInHandle != nullptr;
 }

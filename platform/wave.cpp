@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -478,14 +479,22 @@ std::string HeaderText(const WAVEHDR* header) {
     return header ? " " + std::to_string(header->dwBufferLength) : std::string(" null");
 }
 
-// Common steps of every call on a handle: thread, announcement, handle.
-template <class Action>
-MMRESULT OnDevice(WaveDirection direction, const void* handle, const char* name, const std::string& detail,
+// Common steps of every call on a handle: thread, announcement, handle. The
+// detail of the announcement is a text or a function that makes it, called
+// only when the backend takes announcements.
+template <class Detail, class Action>
+MMRESULT OnDevice(WaveDirection direction, const void* handle, const char* name, const Detail& detail,
                   Action&& action) {
     if (!OnGuiThread()) return MMSYSERR_HANDLEBUSY;
     Device* device = Find(direction, reinterpret_cast<std::uintptr_t>(handle));
-    const std::string line = name + (device ? DeviceText(device->DeviceId()) : std::string(" dev=?")) + detail;
-    if (const MMRESULT r = Backend().Intercept(line)) return r;
+    if (WaveBackend& backend = Backend(); backend.InterceptsCalls()) {
+        std::string line = name + (device ? DeviceText(device->DeviceId()) : std::string(" dev=?"));
+        if constexpr (std::is_invocable_v<const Detail&>)
+            line += detail();
+        else
+            line += detail;
+        if (const MMRESULT r = backend.Intercept(line)) return r;
+    }
     if (!device) return MMSYSERR_INVALHANDLE;
     const MMRESULT result = action(*device);
     // The action may have closed the device.
@@ -504,14 +513,16 @@ MMRESULT OpenDevice(WaveDirection direction, const char* name, Handle* handle, u
                     const WAVEFORMATEX* format, QObject* callback, std::uint32_t flags) {
     if (!OnGuiThread()) return MMSYSERR_HANDLEBUSY;
     const bool query = (flags & WAVE_FORMAT_QUERY) != 0;
-    std::string line = name + DeviceText(deviceId);
-    line += format ? " " + std::to_string(format->nSamplesPerSec) + "/" + std::to_string(format->wBitsPerSample) +
-                         "/" + std::to_string(format->nChannels)
-                   : std::string(" null");
-    if (query) line += " query";
-    if (flags & CALLBACK_WINDOW) line += " window";
     WaveBackend& backend = Backend();
-    if (const MMRESULT r = backend.Intercept(line)) return r;
+    if (backend.InterceptsCalls()) {
+        std::string line = name + DeviceText(deviceId);
+        line += format ? " " + std::to_string(format->nSamplesPerSec) + "/" + std::to_string(format->wBitsPerSample) +
+                             "/" + std::to_string(format->nChannels)
+                       : std::string(" null");
+        if (query) line += " query";
+        if (flags & CALLBACK_WINDOW) line += " window";
+        if (const MMRESULT r = backend.Intercept(line)) return r;
+    }
 
     if (flags & ~(WAVE_FORMAT_QUERY | CALLBACK_WINDOW)) return MMSYSERR_INVALFLAG;
     if (!format || (!query && !handle)) return MMSYSERR_INVALPARAM;
@@ -534,7 +545,7 @@ MMRESULT OpenDevice(WaveDirection direction, const char* name, Handle* handle, u
 }
 
 MMRESULT Prepare(WaveDirection direction, const void* handle, WAVEHDR* header, unsigned size, const char* name) {
-    return OnDevice(direction, handle, name, HeaderText(header), [&](Device& device) {
+    return OnDevice(direction, handle, name, [header] { return HeaderText(header); }, [&](Device& device) {
         if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
         if (device.Failed()) return MMSYSERR_ERROR;
         header->dwFlags |= WHDR_PREPARED;
@@ -543,7 +554,7 @@ MMRESULT Prepare(WaveDirection direction, const void* handle, WAVEHDR* header, u
 }
 
 MMRESULT Unprepare(WaveDirection direction, const void* handle, WAVEHDR* header, unsigned size, const char* name) {
-    return OnDevice(direction, handle, name, HeaderText(header), [&](Device&) {
+    return OnDevice(direction, handle, name, [header] { return HeaderText(header); }, [&](Device&) {
         if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
         if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
         header->dwFlags &= ~WHDR_PREPARED;
@@ -552,7 +563,7 @@ MMRESULT Unprepare(WaveDirection direction, const void* handle, WAVEHDR* header,
 }
 
 MMRESULT Enqueue(WaveDirection direction, const void* handle, WAVEHDR* header, unsigned size, const char* name) {
-    return OnDevice(direction, handle, name, HeaderText(header), [&](Device& device) {
+    return OnDevice(direction, handle, name, [header] { return HeaderText(header); }, [&](Device& device) {
         if (!header || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
         if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
         if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
@@ -687,7 +698,8 @@ MMRESULT waveOutReset(HWAVEOUT handle) {
 MMRESULT waveOutClose(HWAVEOUT handle) { return platform::Close(kOut, handle, "waveOutClose"); }
 
 MMRESULT waveOutSetPlaybackRate(HWAVEOUT handle, std::uint32_t rate) {
-    return platform::OnDevice(kOut, handle, "waveOutSetPlaybackRate", " " + std::to_string(rate), [&](auto& d) {
+    const auto detail = [rate] { return " " + std::to_string(rate); };
+    return platform::OnDevice(kOut, handle, "waveOutSetPlaybackRate", detail, [&](auto& d) {
         if (rate == 0) return MMSYSERR_INVALPARAM;
         d.SetRate(rate);
         return MMSYSERR_NOERROR;

@@ -285,9 +285,11 @@ public:
     virtual MMRESULT Query(WaveDirection direction, unsigned deviceId, const WAVEFORMATEX& format) = 0;
     virtual MMRESULT Open(WaveDirection direction, unsigned deviceId, const WAVEFORMATEX& format, WavePort& port,
                           std::unique_ptr<WaveStream>* stream) = 0;
-    // Every call that opens or acts on a device is announced here first as one
-    // line ("waveOutWrite dev=0 4410"); another result than MMSYSERR_NOERROR
-    // makes the call fail with it, without effect.
+    // While this is true, every call that opens or acts on a device is
+    // announced to Intercept first as one line ("waveOutWrite dev=0 4410");
+    // another result than MMSYSERR_NOERROR makes the call fail with it,
+    // without effect. The lines are not built for a backend that takes none.
+    virtual bool InterceptsCalls() const { return false; }
     virtual MMRESULT Intercept(const std::string& /*call*/) { return MMSYSERR_NOERROR; }
 };
 

@@ -112,6 +112,8 @@ void SimWave::ClearFailures() { failures_.clear(); }
 
 void SimWave::StopAnswering(WaveDirection direction, unsigned device) { silent_.insert({Index(direction), device}); }
 
+void SimWave::SetCallLog(bool on) { callLog_ = on; }
+
 SimWave::Stream* SimWave::Find(WaveDirection direction, std::uintptr_t handle) const {
     for (Stream* s : streams_)
         if (s->port.Direction() == direction && s->port.Handle() == handle) return s;
@@ -124,14 +126,13 @@ bool SimWave::AdvanceOutput(HWAVEOUT handle, std::uint64_t frames) {
     WavePort& port = s->port;
     const std::uint32_t fb = port.FrameBytes();
     std::string& played = played_[s->device];
-    std::string chunk;
     s->Run(frames, [&](std::uint64_t n) {
         const std::uint64_t ready = port.Readable() / fb;
         if (ready == 0) return n;  // silence while no buffer is queued
         n = std::min(n, ready);
-        chunk.resize(n * fb);
-        port.Read(reinterpret_cast<std::uint8_t*>(chunk.data()), chunk.size());
-        played += chunk;
+        const std::size_t at = played.size();
+        played.resize(at + n * fb);
+        port.Read(reinterpret_cast<std::uint8_t*>(played.data() + at), n * fb);
         return n;
     });
     return true;
@@ -186,7 +187,10 @@ std::string SimWave::Played(unsigned device) const {
     return it == played_.end() ? std::string() : it->second;
 }
 
-void SimWave::ClearPlayed() { played_.clear(); }
+// The bytes go, their room stays for the next ones.
+void SimWave::ClearPlayed() {
+    for (auto& [device, bytes] : played_) bytes.clear();
+}
 
 std::vector<HWAVEOUT> SimWave::OpenOutputs() const {
     std::vector<HWAVEOUT> handles;
@@ -221,7 +225,8 @@ MMRESULT SimWave::Open(WaveDirection direction, unsigned deviceId, const WAVEFOR
 }
 
 MMRESULT SimWave::Intercept(const std::string& call) {
-    log.push_back(call);
+    if (callLog_) log.push_back(call);
+    if (failures_.empty()) return MMSYSERR_NOERROR;
     const std::vector<std::string> words = Words(call);
     for (Failure& f : failures_) {
         if (f.times == 0 || f.words.empty() || words.empty() || f.words[0] != words[0]) continue;

@@ -52,6 +52,10 @@ public:
     // that blocks for good: it moves no more frames, and the layer's requests
     // to it (start, stop, flush, close) get no answer.
     void StopAnswering(WaveDirection direction, unsigned device);
+    // The call log is on from the start. A benchmark turns it off, and the
+    // layer then builds no call lines, as with a real device, while no
+    // failure is set.
+    void SetCallLog(bool on);
 
     // --- driving (GUI thread) ---
     // Plays frames of the device's time: bytes of the queued buffers, or
@@ -84,6 +88,7 @@ public:
     MMRESULT Query(WaveDirection direction, unsigned deviceId, const WAVEFORMATEX& format) override;
     MMRESULT Open(WaveDirection direction, unsigned deviceId, const WAVEFORMATEX& format, WavePort& port,
                   std::unique_ptr<WaveStream>* stream) override;
+    bool InterceptsCalls() const override { return callLog_ || !failures_.empty(); }
     MMRESULT Intercept(const std::string& call) override;
 
 private:
@@ -106,6 +111,7 @@ private:
     FormatPolicy policy_[2];
     std::uint32_t period_ = 256;
     bool nativeRate_ = false;
+    bool callLog_ = true;
     std::vector<Failure> failures_;
     std::set<std::pair<int, unsigned>> silent_;  // direction index, device
     std::map<unsigned, std::string> played_;

@@ -3,10 +3,12 @@
 // and closed for each block.
 
 #include "app/main.h"
+#include "app/settings.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "platform/open_file.h"
 #include "random/random_file.h"
+#include "random/random_service.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -121,4 +123,22 @@ bool TFormMain::RefillRandomFile(std::int32_t need) {
     RandomCount = got;
     RandomIndex = 0;
     return true;
+}
+
+bool TFormMain::SetUpFileSource(const QString& fileName) {
+    if (fileName.isEmpty()) {
+        if (SeparateFolders()) OpenDialogRandom.initialDir = RandomFileFolder;
+        if (!OpenDialogRandom.Execute(this)) return false;
+        RandomFileFolder = platform::ExtractFilePath(OpenDialogRandom.fileName);
+        RandomSourceFile = OpenDialogRandom.fileName;
+    }
+    RandomFilePosition = 0;
+    RandomIndex = 0;
+    RandomCount = 0;
+    return true;
+}
+
+bool TFormMain::DrawFileNumber(std::int32_t n, std::int32_t need, RandomDraw& draw) {
+    if (RandomIndex + need > RandomCount && !RefillRandomFile(need)) return false;
+    return DrawSampleNumber(n, need, draw);
 }

@@ -6,6 +6,10 @@
 #include "platform/dialogs.h"
 #include "platform/http.h"
 #include "random/http_reply.h"
+#include "random/input.h"
+#include "random/random_service.h"
+
+#include <iterator>
 
 const char* const TFormMain::DefaultRandomSourceHttp =
     "https://www.random.org/integers/?num=%num%&min=%min%&max=%max%&col=1&base=10&format=plain&rnd=new";
@@ -39,5 +43,30 @@ bool TFormMain::RefillRandomHttp(const QString& caption) {
         platform::ErrorBox(this, "Couldn't retrieve any random numbers from the Internet.");
         return false;
     }
+    return true;
+}
+
+bool TFormMain::SetUpHttpSource(const QString& url) {
+    if (url.isEmpty() && FormInputString) {
+        FormInputString->ComboBoxUrl->setEditText(RandomSourceHttp);
+        if (platform::ShowModal(*FormInputString) != platform::mrOk) return false;
+        RandomSourceHttp = FormInputString->ComboBoxUrl->currentText();
+        if (RandomSourceHttp.isEmpty()) {
+            SelectRandomSource(RndSrcProgram, QString(), QString(), false);
+            return false;
+        }
+    }
+    RandomIndex = 0;
+    RandomCount = 0;
+    return true;
+}
+
+bool TFormMain::DrawHttpNumber(std::int32_t n, RandomDraw& draw) {
+    // The refill shows its own caption while it waits and restores this one.
+    if (RandomIndex >= RandomCount && !RefillRandomHttp(windowTitle())) return false;
+    if (RandomIndex < 0 || RandomIndex >= RandomCount || RandomCount > std::int32_t(std::size(RandomIntegers)))
+        return false;
+    const std::int32_t v = RandomIntegers[RandomIndex++];
+    draw = RandomDraw{RemainderOf(v, n), std::to_string(v)};
     return true;
 }

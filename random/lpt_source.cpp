@@ -7,9 +7,30 @@
 #include "platform/dialogs.h"
 #include "platform/port_library.h"
 #include "random/parallel.h"
+#include "random/random_service.h"
 #include "random/sorted_combo.h"
 
+#include <climits>
+
 namespace {
+// The status-register bit of each item of the input line list.
+constexpr std::int32_t LptInputLineBits[5] = {6, 7, 5, 4, 3};
+
+// The integer a text holds, in the given base, within int32; the conversion's
+// message quotes the text as it was read.
+bool ReadInteger(const QString& text, int base, std::int32_t& value, QString& error, const QString& shown) {
+    bool ok = false;
+    const qlonglong v = text.trimmed().isEmpty() ? 0 : text.trimmed().toLongLong(&ok, base);
+    // toLongLong also takes a "0x" prefix in base 16; the address has none.
+    if (base == 16 && text.trimmed().startsWith("0x", Qt::CaseInsensitive)) ok = false;
+    if (!ok || v < INT32_MIN || v > INT32_MAX) {
+        error = QString("'%1' is not a valid integer value").arg(shown);
+        return false;
+    }
+    value = std::int32_t(v);
+    return true;
+}
+
 enum UnbiasMethod : std::int32_t { UnbiasNone = 0, UnbiasXor = 1, UnbiasVonNeumann = 2 };
 
 // The BIOS data-area words that hold the base addresses of LPT1 to LPT3.
@@ -86,4 +107,44 @@ std::int32_t TFormMain::ReadParallelPortBits() {
         if (i < 32) WaitNextSampleTime(t, interval);
     }
     return static_cast<std::int32_t>(bits);
+}
+
+bool TFormMain::SetUpLptSource(bool showDialog) {
+    const auto fail = [this](const QString& text) {
+        platform::ErrorBox(this, text);
+        if (RandomSource == RndSrcLPT) SelectRandomSource(RndSrcProgram, QString(), QString(), false);
+        return false;
+    };
+    const QString cannot = "The parallel port can't be used as a random source,\nbecause ";
+    const QString failed = "Failed to set up the parallel port as a random source:\n";
+    if (!PortDllLoaded)
+        return fail(cannot + QString("the library %1 couldn't be loaded.").arg(platform::kPortLibraryName));
+    if (!platform::QueryPerformanceFrequency(PerfFrequency))
+        return fail(cannot + "the system doesn't support a high-resolution performance counter.");
+    if (!FormParallelPort) return false;
+    if (showDialog && platform::ShowModal(*FormParallelPort) != platform::mrOk) return false;
+    std::int32_t port = 0, rate = 0;
+    QString error;
+    const QString portText = FormParallelPort->ComboBoxPortAddress->currentText();
+    const QString rateText = FormParallelPort->EditSampleRate->text();
+    if (!ReadInteger(portText, 16, port, error, "0x" + portText) || !ReadInteger(rateText, 10, rate, error, rateText))
+        return fail(failed + error);
+    // No finite interval at 0, no waiting below it.
+    if (rate < 1)
+        return fail(failed + QString("The sample rate %1 Hz is too low; it must be at least 1 Hz.").arg(rate));
+    const int line = FormParallelPort->ComboBoxInputLine->currentIndex();
+    if (line < 0 || line > 4) return fail(failed + "Invalid parallel port input line selected.");
+    LptPortAddress = port;
+    LptSampleRate = rate;
+    LptInputBit = LptInputLineBits[line];
+    LptUnbiasMethod = FormParallelPort->RadioGroupUnbias->ItemIndex();
+    return true;
+}
+
+bool TFormMain::DrawLptNumber(std::int32_t n, RandomDraw& draw) {
+    const std::uint32_t bits = std::uint32_t(ReadParallelPortBits());
+    // A sampler that failed has told the user; its 0 is no number drawn.
+    if (AbortEvp) return false;
+    draw = BitsDraw(bits, n);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "random/manual_rng.h"
+#include "random/random_service.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -119,4 +120,11 @@ void TFormMain::CloseNoiseDevice() {
     waveInClose(NoiseWaveInHandle);
     NoiseWaveInHandle = nullptr;
     NoiseDeviceOpen = false;
+}
+
+bool TFormMain::SetUpNoiseSource() { return true; }
+
+bool TFormMain::DrawNoiseNumber(std::int32_t n, std::int32_t need, RandomDraw& draw) {
+    // A fresh capture on every call.
+    return RefillNoiseSamples(need) && DrawSampleNumber(n, need, draw);
 }

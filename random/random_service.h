@@ -1,10 +1,32 @@
 #pragma once
-// The seam through which tests script the random numbers of the program's
-// pseudo-random source.
+// One draw of a random source, the bitwise conversion shared by the sources,
+// and the seam through which tests script the random numbers of the
+// program's pseudo-random source.
+
+#include "random/random_formulas.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+
+// One draw of a source: the result in 0..n-1 and the raw value's log text.
+struct RandomDraw {
+    std::int32_t Result = 0;
+    std::string LogText;
+};
+
+// The bitwise conversion's draw: 32 bits as a number in 0..n-1.
+RandomDraw BitsDraw(std::uint32_t bits, std::int32_t n);
+
+// Packs 32 values from next(), each compared with the one before it;
+// previous carries the last one from draw to draw.
+template <typename Value, typename Next>
+RandomDraw PackedBitsDraw(std::int32_t n, Value& previous, Next next) {
+    BitPacker packer;
+    for (int i = 0; i < 32; ++i) packer.Push(Value(next()), previous);
+    return BitsDraw(packer.Bits(), n);
+}
 
 // Stands in for the program generator in tests. It gets the bound n of each
 // GetRandomNumber call and returns the raw value, which GetRandomNumber then

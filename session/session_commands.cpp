@@ -47,7 +47,7 @@ void TFormMain::SelectPreviousSequence() {
     SessionCurrent = SessionCurrent->Prev;
     --SequenceIndex;
     ShowSessionSequence();
-    UpdateSessionControls(0);
+    UpdateSessionControls(cmEditable);
 }
 
 void TFormMain::SelectNextSequence() {
@@ -55,7 +55,7 @@ void TFormMain::SelectNextSequence() {
     SessionCurrent = SessionCurrent->Next;
     ++SequenceIndex;
     ShowSessionSequence();
-    UpdateSessionControls(0);
+    UpdateSessionControls(cmEditable);
 }
 
 void TFormMain::QuestionChanged() { EntryTextChanged(EditQuestion, &SEQUENCE::Question); }
@@ -68,7 +68,7 @@ void TFormMain::EntryTextChanged(const QLineEdit* edit, QString SEQUENCE::*field
     SessionCurrent->*field = edit->text();
     SessionModified = true;
     ShowSessionSequence();
-    UpdateSessionControls(0);
+    UpdateSessionControls(cmEditable);
 }
 
 void TFormMain::StopSequencePlayback() {

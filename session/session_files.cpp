@@ -86,7 +86,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
     const auto refuseInvalid = [this] {
         SessionFileName.clear();
         ShowSessionSequence();
-        UpdateSessionControls(0);
+        UpdateSessionControls(cmEditable);
         platform::ErrorBox(this, "Invalid session file.");
     };
 
@@ -98,12 +98,12 @@ void TFormMain::OpenSessionFile(const QString& path) {
         if (errno == EFBIG)
             refuseInvalid();
         else
-            UpdateSessionControls(0);
+            UpdateSessionControls(cmEditable);
         return;
     }
     FileCloser file{fmemopen(content.data(), content.size(), "rb")};
     if (!file.stream) {
-        UpdateSessionControls(0);
+        UpdateSessionControls(cmEditable);
         return;
     }
 
@@ -134,7 +134,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
             SessionFileName.clear();
             SessionWavName.clear();
             ShowSessionSequence();
-            UpdateSessionControls(0);
+            UpdateSessionControls(cmEditable);
             return;
         }
         WavFolder = platform::ExtractFilePath(OpenDialog.fileName);
@@ -150,7 +150,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
     SequenceIndex = 0;
     SessionCurrent = SessionHead;
     ShowSessionSequence();
-    UpdateSessionControls(0);
+    UpdateSessionControls(cmEditable);
 }
 
 int TFormMain::SaveSessionFile(bool ask) {
@@ -161,7 +161,7 @@ int TFormMain::SaveSessionFile(bool ask) {
                                  "Warning", platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
         if (answer == platform::IDNO) {
             SessionModified = false;
-            UpdateSessionControls(0);
+            UpdateSessionControls(cmEditable);
             return 0;
         }
         if (answer != platform::IDYES) return 1;
@@ -200,14 +200,14 @@ int TFormMain::SaveSessionFile(bool ask) {
         if (platform::MessageBox(this, text, "Error", platform::MB_ICONERROR | platform::MB_RETRYCANCEL) !=
             platform::IDRETRY) {
             ShowSessionSequence();
-            UpdateSessionControls(0);
+            UpdateSessionControls(cmEditable);
             return 1;
         }
     }
 
     ShowSessionSequence();
     SessionModified = false;
-    UpdateSessionControls(0);
+    UpdateSessionControls(cmEditable);
     return 0;
 }
 
@@ -219,6 +219,6 @@ int TFormMain::CloseSession() {
     SessionWavName.clear();
     SessionRecordMode = false;
     ShowSessionSequence();
-    UpdateSessionControls(0);
+    UpdateSessionControls(cmEditable);
     return 0;
 }

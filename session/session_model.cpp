@@ -111,13 +111,13 @@ void TFormMain::EndSessionSequence() {
     }
 
     ShowSessionSequence();
-    UpdateSessionControls(0);
+    UpdateSessionControls(cmEditable);
 }
 
 void TFormMain::ToggleSessionRecordMode() {
     SessionRecordMode = !SessionRecordMode;
     ShowSessionSequence();
-    UpdateSessionControls(0);
+    UpdateSessionControls(cmEditable);
 }
 
 void TFormMain::ShowSessionSequence() {

@@ -28,12 +28,15 @@ EFFECTS_VECTOR_CLONES void Combine(std::int16_t* __restrict out, const std::int1
     }
 }
 
-// The same for 8-bit samples, on their stored bytes.
-EFFECTS_VECTOR_CLONES
-void Combine8(std::uint8_t* __restrict out, const std::uint8_t* __restrict in, int decay) {
-    const float d = float(decay);
+// The same for 8-bit samples, on their stored bytes, in integers: the
+// quotient is exact, and the division by the constant is a multiplication.
+// Lanes of 16 bits, twice as many per vector, hold the product of a sample
+// and a decay of at most 255 (the dialog offers 0 to 100); 64 bits hold any.
+template <class Lane>
+EFFECTS_VECTOR_CLONES void Combine8(std::uint8_t* __restrict out, const std::uint8_t* __restrict in, Lane decay) {
     for (std::size_t i = 0; i < kBlock; ++i) {
-        const int v = out[i] + int((float(int(in[i]) - 128) * d) / 100.0f);
+        const auto term = Lane(Lane((Lane(in[i]) - 128) * decay) / 100);
+        const int v = out[i] + term;
         out[i] = std::uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
 }
@@ -81,9 +84,13 @@ void AddFeedbackEcho(std::uint8_t* data, frame_t frames, int channels, int bits,
     // Channel c of frame i and of frame i - delay lie delay * channels samples apart.
     const std::size_t samples = std::size_t(frames) * std::size_t(channels);
     const std::size_t distance = std::size_t(delay) * std::size_t(channels);
-    if (bits == 8)
+    if (bits == 8 && decay >= -255 && decay <= 255)
+        Echo<Block8>(data, samples, distance, 1, [decay](std::uint8_t* out, const std::uint8_t* in) {
+            Combine8(out, in, std::int16_t(decay));
+        });
+    else if (bits == 8)
         Echo<Block8>(data, samples, distance, 1,
-                     [decay](std::uint8_t* out, const std::uint8_t* in) { Combine8(out, in, decay); });
+                     [decay](std::uint8_t* out, const std::uint8_t* in) { Combine8(out, in, std::int64_t{decay}); });
     else
         Echo<Block16>(data, samples, distance, 2, [decay](std::int16_t* out, const std::int16_t* in) {
             Combine<-32768, 32767>(out, in, decay);

@@ -1,32 +1,55 @@
+// The sample loops are worth full vectorisation; the rest of the program
+// is built for size and debugging.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
+
 #include "engine/effects/envelope.h"
 
 #include "engine/effects/samples_raw.h"
 
-#include <cstdlib>
-
 using namespace effects;
+
+namespace {
+
+// The largest magnitude of n frames; of a stereo frame, the mean of its two.
+template <int Bits, int Channels>
+EFFECTS_VECTOR_CLONES int Loudest(const std::uint8_t* p, frame_t n) {
+    const auto magnitude = [p](frame_t k) {
+        const int s = Bits == 8 ? Sample8(p + k) : Sample16(p + 2 * k);
+        return s < 0 ? -s : s;
+    };
+    int m = 0;
+    for (frame_t f = 0; f < n; ++f) {
+        // Magnitudes are never negative: halving is a shift.
+        const int a = Channels == 2 ? (magnitude(2 * f) + magnitude(2 * f + 1)) >> 1 : magnitude(f);
+        m = a > m ? a : m;
+    }
+    return m;
+}
+
+template <int Bits, int Channels>
+void Envelope(const std::uint8_t* data, frame_t n, std::vector<std::uint16_t>& envelope) {
+    constexpr frame_t frameSize = Bits / 8 * Channels;
+    constexpr int half = 1 << (Bits - 1);
+    for (std::size_t k = 0; k < envelope.size(); ++k) {
+        const int m = Loudest<Bits, Channels>(data + frame_t(k) * n * frameSize, n);
+        envelope[k] = static_cast<std::uint16_t>((m * 100) / half);
+    }
+}
+
+}  // namespace
 
 std::vector<std::uint16_t> AmplitudeEnvelope(const std::uint8_t* data, frame_t frames, int channels, int bits,
                                              frame_t n) {
     std::vector<std::uint16_t> envelope;
     if (!data || n < 1 || frames < n || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
         return envelope;
-    const int bytes = bits / 8;
-    const int frameSize = bytes * channels;
-    const int half = 1 << (bits - 1);
-    auto magnitude = [&](const std::uint8_t* p) { return std::abs(bytes == 1 ? Sample8(p) : Sample16(p)); };
-    const frame_t count = frames / n;
-    envelope.resize(std::size_t(count));
-    const std::uint8_t* p = data;
-    for (frame_t k = 0; k < count; ++k) {
-        int m = 0;
-        for (frame_t f = 0; f < n; ++f, p += frameSize) {
-            int a = magnitude(p);
-            if (channels == 2) a = (a + magnitude(p + bytes)) / 2;
-            if (a > m) m = a;
-        }
-        envelope[std::size_t(k)] = static_cast<std::uint16_t>((m * 100) / half);
-    }
+    envelope.resize(std::size_t(frames / n));
+    if (bits == 8)
+        channels == 2 ? Envelope<8, 2>(data, n, envelope) : Envelope<8, 1>(data, n, envelope);
+    else
+        channels == 2 ? Envelope<16, 2>(data, n, envelope) : Envelope<16, 1>(data, n, envelope);
     return envelope;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/effects/samples_raw.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace effects;
@@ -22,19 +23,22 @@ namespace {
 // more magnitude brings a whole quotient that came out just below it back
 // up, and moves no other one across.
 EFFECTS_VECTOR_CLONES
-void Scale(std::int16_t* __restrict s, double ratio) {
+void Scale(std::uint8_t* __restrict p, double ratio) {
     for (std::size_t i = 0; i < kBlock; ++i) {
-        const double v = s[i] * ratio;
-        s[i] = std::int16_t(int(v + std::copysign(1e-7, v)));
+        const double v = Sample16(p + 2 * i) * ratio;
+        Store16(p + 2 * i, int(v + std::copysign(1e-7, v)));
     }
 }
 
+// Straight from the sound's bytes: a pass that only reads needs no copy.
 EFFECTS_VECTOR_CLONES
-void Extremes(const std::int16_t* __restrict s, int n, std::int16_t& lo, std::int16_t& hi) {
+void Extremes(const std::uint8_t* __restrict p, int n, std::int16_t& lo, std::int16_t& hi) {
     std::int16_t l = lo, h = hi;
     for (int i = 0; i < n; ++i) {
-        l = s[i] < l ? s[i] : l;
-        h = s[i] > h ? s[i] : h;
+        std::int16_t s;
+        std::memcpy(&s, p + 2 * i, 2);
+        l = s < l ? s : l;
+        h = s > h ? s : h;
     }
     lo = l;
     hi = h;
@@ -65,18 +69,17 @@ void Extremes8(const std::uint8_t* __restrict s, int n, std::uint8_t& lo, std::u
 }
 
 bool Run8(std::uint8_t* data, std::size_t samples) {
-    auto block = std::make_unique<Block8>();
     std::uint8_t lo = data[0], hi = data[0];
-    for (std::size_t at = 0; at < samples; at += kBlock) {
-        const std::size_t n = std::min(kBlock, samples - at);
-        block->Load(data + at, n);
-        Extremes8(block->s, int(n), lo, hi);
-    }
+    for (std::size_t at = 0; at < samples; at += kBlock)
+        Extremes8(data + at, int(std::min(kBlock, samples - at)), lo, hi);
     const int peak = std::max(int(hi) - 128, 128 - int(lo));
     if (peak == 0) return false;
-    for (std::size_t at = 0; at < samples; at += kBlock) {
-        const std::size_t n = std::min(kBlock, samples - at);
-        block->Load(data + at, n);
+    // Whole blocks in place; the last part block through a copy.
+    std::size_t at = 0;
+    for (; at + kBlock <= samples; at += kBlock) Scale8(data + at, 1.0f / float(peak));
+    if (at < samples) {
+        auto block = std::make_unique<Block8>();
+        block->Load(data + at, samples - at);
         Scale8(block->s, 1.0f / float(peak));
         block->Store(data + at);
     }
@@ -90,22 +93,20 @@ bool NormalizeSamples(std::uint8_t* data, frame_t frames, int channels, int bits
     const std::size_t samples = std::size_t(frames) * std::size_t(channels);
     if (bits == 8) return Run8(data, samples);
     const int bytes = 2;
-    auto block = std::make_unique<Block>();
 
     std::int16_t lo = std::int16_t(Sample16(data)), hi = lo;
-    for (std::size_t at = 0; at < samples; at += kBlock) {
-        const std::size_t n = std::min(kBlock, samples - at);
-        block->Load(data + at * bytes, n, bytes);
-        Extremes(block->s, int(n), lo, hi);
-    }
+    for (std::size_t at = 0; at < samples; at += kBlock)
+        Extremes(data + at * bytes, int(std::min(kBlock, samples - at)), lo, hi);
     const int peak = hi > -lo ? hi : -lo;
     if (peak == 0) return false;
 
     const double ratio = 32767.0 / peak;
-    for (std::size_t at = 0; at < samples; at += kBlock) {
-        const std::size_t n = std::min(kBlock, samples - at);
-        block->Load(data + at * bytes, n, bytes);
-        Scale(block->s, ratio);
+    std::size_t at = 0;
+    for (; at + kBlock <= samples; at += kBlock) Scale(data + at * bytes, ratio);
+    if (at < samples) {
+        auto block = std::make_unique<Block>();
+        block->Load(data + at * bytes, samples - at, bytes);
+        Scale(reinterpret_cast<std::uint8_t*>(block->s), ratio);
         block->Store(data + at * bytes, bytes);
     }
     return true;

@@ -92,7 +92,7 @@ TEST_F(PlayStateTest, EachPlayingStateLocksWhatItMust) {
     Loaded(true, 2);
     FormMain->SequenceCount = 2;
     struct Case {
-        std::int32_t state;
+        TPlayState state;
         Row row;
         bool segmentsEditable, logItems;
     } cases[] = {
@@ -133,7 +133,7 @@ TEST_F(PlayStateTest, LogItemsKeepTheirStateOutsideIdleAndEvp) {
 TEST_F(PlayStateTest, ValuesOutsideTheStatesChangeNoControl) {
     Loaded(false);
     FormMain->SetPlayState(psIdle);
-    for (std::int32_t state : {0, 6}) {
+    for (TPlayState state : {psNone, TPlayState(6)}) {
         FormMain->SetPlayState(state);
         EXPECT_EQ(FormMain->PlayState, state);
         EXPECT_TRUE(FormMain->ButtonPlay->isEnabled());
@@ -156,7 +156,7 @@ TEST_F(PlayStateTest, CueListExcludesTheDurationOptionsAndKeepsTheirChecks) {
     EXPECT_TRUE(FormMain->CheckBoxSegTo->isChecked());
 
     FormMain->CheckBoxUseCueList->setChecked(false);
-    FormMain->UpdateSegmentControls(0);
+    FormMain->UpdateSegmentControls(cmEditable);
     EXPECT_TRUE(FormMain->CSpinEditSegDuration->isEnabled());
     EXPECT_EQ(platform::ControlColor(FormMain->CSpinEditSegDuration), "clWindow");
     EXPECT_TRUE(FormMain->CSpinEditSegDuration2->isEnabled()) << "To is still checked";

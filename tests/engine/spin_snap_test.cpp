@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 
 #include "app/spin_snap.h"
+#include "engine/crossfade.h"
 
 using namespace engine_test;
 

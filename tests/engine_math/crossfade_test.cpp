@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -349,4 +350,107 @@ TEST(RenderCrossFade, VeryLongBlockFadesLikeAShortOne) {
     EXPECT_EQ(block[0], 29999);
     EXPECT_EQ(block[std::size_t(n / 2)], 29999);
     EXPECT_EQ(block[std::size_t(n - 1)], 29999);
+}
+
+// --- every shape, length and format against a plain per-frame rendering ---
+
+namespace {
+
+// The block as the definition reads: the factors of each frame, each product
+// truncated toward zero, the sum clipped, silence outside the sound.
+std::vector<std::uint8_t> PlainRender(const TestSound& s, frame_t start, frame_t n, frame_t prev, TFadeShape shape) {
+    std::vector<std::uint8_t> out(std::size_t(n * s.FrameSize()));
+    const int hi = (1 << (s.bits - 1)) - 1;
+    const auto inside = [&](frame_t f) { return f >= 0 && f < s.Frames(); };
+    for (frame_t i = 0; i < n; ++i) {
+        const FadeFactors k = FadeFactorsAt(shape, FadePosition(i, n));
+        for (int ch = 0; ch < s.channels; ++ch) {
+            int v = 0;
+            if (inside(start + i)) v = int(s.Sample(start + i, ch) * k.In);
+            if (prev != NoPrevSegment && inside(prev + i)) v += int(s.Sample(prev + i, ch) * k.Out);
+            s.Put(out.data(), i, ch, std::clamp(v, -hi - 1, hi));
+        }
+    }
+    return out;
+}
+
+// Samples all over the range, with runs at both ends so that sums clip.
+TestSound Busy(int bits, int channels, frame_t frames) {
+    const int hi = (1 << (bits - 1)) - 1;
+    const auto sample = [hi](frame_t f, std::uint32_t seed) {
+        if (f % 97 < 9) return f % 2 ? hi : -hi - 1;
+        const std::uint32_t x = std::uint32_t(f) * 2654435761u + seed;
+        return int((x >> 8) % std::uint32_t(2 * hi + 2)) - hi - 1;
+    };
+    return TestSound(
+        bits, channels, frames, [=](frame_t f) { return sample(f, 17); }, [=](frame_t f) { return sample(f, 40503); });
+}
+
+struct Placement {
+    const char* what;
+    frame_t start;
+    frame_t n;
+    frame_t prev;
+};
+
+void PrintTo(const Placement& p, std::ostream* os) { *os << p.what; }
+
+class RenderAgainstPlain : public ::testing::TestWithParam<Placement> {};
+
+}  // namespace
+
+TEST_P(RenderAgainstPlain, EveryShapeAndFormatGivesTheSameBytes) {
+    const Placement p = GetParam();
+    for (const FormatCase f : {FormatCase{8, 1}, FormatCase{8, 2}, FormatCase{16, 1}, FormatCase{16, 2}}) {
+        const TestSound sound = Busy(f.bits, f.channels, 3000);
+        for (TFadeShape shape = -1; shape <= FadeShapeCount; ++shape) {
+            // Twice: a block of a length rendered before must come out alike.
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<std::uint8_t> block;
+                RenderCrossFadeBlock(sound.View(), p.start, p.n, p.prev, shape, block);
+                ASSERT_TRUE(block == PlainRender(sound, p.start, p.n, p.prev, shape))
+                    << p.what << ": " << f.bits << " bit, " << f.channels << " channels, shape " << shape
+                    << ", pass " << pass;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, RenderAgainstPlain,
+    ::testing::Values(Placement{"one frame", 100, 1, 700}, Placement{"two frames", 100, 2, 700},
+                      Placement{"three frames, first piece", 5, 3, NoPrevSegment},
+                      Placement{"odd length", 37, 511, 1200}, Placement{"odd length", 37, 513, 1201},
+                      Placement{"20 ms at 44.1 kHz", 1500, 882, 10}, Placement{"30 ms, odd", 2, 1323, 1400},
+                      Placement{"long, odd", 11, 2047, 900}, Placement{"piece past the end", 2990, 17, 40},
+                      Placement{"piece before the start, continuation past the end", -7, 29, 2980},
+                      Placement{"continuation before the start", 500, 300, -123},
+                      Placement{"first piece past the end", 2700, 601, NoPrevSegment}));
+
+TEST(RenderCrossFade, BlockTooLongToTableGivesThePlainBytes) {
+    const frame_t n = 600'001;
+    for (const FormatCase f : {FormatCase{8, 1}, FormatCase{16, 2}}) {
+        const TestSound sound = Busy(f.bits, f.channels, 2 * n + 10);
+        for (const TFadeShape shape : {fsSine, fsTrapez70}) {
+            std::vector<std::uint8_t> block;
+            RenderCrossFadeBlock(sound.View(), 3, n, n + 7, shape, block);
+            EXPECT_TRUE(block == PlainRender(sound, 3, n, n + 7, shape))
+                << f.bits << " bit, " << f.channels << " channels, shape " << shape;
+        }
+    }
+}
+
+TEST(RenderCrossFade, LengthsBeyondWhatIsKeptStillGiveThePlainBytes) {
+    // More lengths of the sine fade than the kept tables hold (about 20 MB of
+    // factors): the first lengths are made anew when they come again.
+    const TestSound sound = Busy(16, 2, 12000);
+    std::vector<std::uint8_t> block;
+    for (int round = 0; round < 2; ++round) {
+        for (frame_t n = 4001; n <= 4301; ++n) {
+            RenderCrossFadeBlock(sound.View(), 17, n, 6000, fsSine, block);
+            if (n % 50 == 1) {
+                ASSERT_TRUE(block == PlainRender(sound, 17, n, 6000, fsSine)) << "round " << round << ", length " << n;
+            }
+        }
+    }
 }

@@ -323,6 +323,22 @@ TEST(EchoExact, EveryValueAndDecayGivesTheIntegerQuotient) {
     }
 }
 
+TEST(EchoExact, EightBitDecaysBeyondTheDialogGiveTheIntegerQuotientClamped) {
+    const std::vector<int> values = AllValues(8);
+    const frame_t n = frame_t(values.size());
+    for (const int decay : {256, 300, -256, -1000}) {
+        std::vector<int> samples = values;
+        samples.resize(values.size() * 2, 3);
+        std::vector<std::uint8_t> data = Pack(8, samples);
+        AddFeedbackEcho(data.data(), 2 * n, 1, 8, n, decay);
+        const std::vector<int> out = Unpack(8, data);
+        int wrong = 0;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            wrong += out[values.size() + i] != std::clamp(3 + values[i] * decay / 100, -128, 127);
+        EXPECT_EQ(wrong, 0) << "decay " << decay;
+    }
+}
+
 TEST(NormalizeExact, EveryValueAndPeakGivesTheIntegerQuotient) {
     struct Case {
         int bits;
@@ -368,4 +384,36 @@ TEST(LongBlocks, EffectsAcrossManyBlocksMatchSampleBySample) {
     std::vector<std::uint8_t> data = Pack(8, bytes);
     ReverseFrames(data.data(), frames, 1);
     EXPECT_TRUE(Unpack(8, data) == reversed);
+}
+
+TEST(LongBlocks, EnvelopeOfEveryFormatMatchesThePlainMaximum) {
+    // Odd frame counts and envelope frames, samples all over the range with
+    // both ends in it, and a tail shorter than one envelope frame.
+    for (const int bits : {8, 16}) {
+        for (const int channels : {1, 2}) {
+            for (const frame_t n : {frame_t(1), frame_t(7), frame_t(441), frame_t(4099)}) {
+                const frame_t frames = 20011;
+                const int half = 1 << (bits - 1);
+                std::vector<int> samples(std::size_t(frames) * std::size_t(channels));
+                for (std::size_t i = 0; i < samples.size(); ++i) {
+                    const int spread = int((i * 7919) % std::size_t(2 * half - 1)) - half + 1;
+                    samples[i] = i % 613 == 0 ? (i % 2 ? half - 1 : -half) : spread;
+                }
+                std::vector<std::uint16_t> expected;
+                for (frame_t k = 0; k + 1 <= frames / n; ++k) {
+                    int m = 0;
+                    for (frame_t f = k * n; f < (k + 1) * n; ++f) {
+                        const std::size_t at = std::size_t(f) * std::size_t(channels);
+                        const int a = channels == 2 ? (std::abs(samples[at]) + std::abs(samples[at + 1])) / 2
+                                                    : std::abs(samples[at]);
+                        m = std::max(m, a);
+                    }
+                    expected.push_back(std::uint16_t(m * 100 / half));
+                }
+                const std::vector<std::uint8_t> data = Pack(bits, samples);
+                EXPECT_TRUE(AmplitudeEnvelope(data.data(), frames, channels, bits, n) == expected)
+                    << bits << " bit, " << channels << " channels, frames of " << n;
+            }
+        }
+    }
 }

@@ -120,7 +120,7 @@ TEST_F(SelectionTest, ManualSweepFollowsTheSliderAndItsWindowStopsTheEvp) {
 TEST_F(SelectionTest, UnknownKindsChangeNothing) {
     FormMain->SelectRandomSource(RndSrcManual, QString(), QString(), false);
     for (std::int32_t kind : {-1, 7, 9}) {
-        FormMain->SelectRandomSource(kind, QString(), QString(), false);
+        FormMain->SelectRandomSource(RandomSourceKind(kind), QString(), QString(), false);
         EXPECT_EQ(FormMain->RandomSource, RndSrcManual);
         EXPECT_EQ(CheckedRadios(), std::vector<QString>{"MenuPrefRndSrcManual"});
     }

@@ -35,7 +35,7 @@ protected:
         return segments;
     }
 
-    void RefreshSessionCommands() { f->UpdateSessionControls(0); }
+    void RefreshSessionCommands() { f->UpdateSessionControls(cmEditable); }
 
     int Writes() const {
         return static_cast<int>(std::count_if(sim->log.begin(), sim->log.end(),

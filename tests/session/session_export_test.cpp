@@ -42,7 +42,7 @@ protected:
     // Exports the displayed entry through the Exp button to this name.
     std::string Export(const QString& name) {
         // Linked entries did not pass the operations that enable the commands.
-        f->UpdateSessionControls(0);
+        f->UpdateSessionControls(cmEditable);
         ui.AnswerFile(name);
         f->ButtonSessionWav->click();
         return ReadBytes(f->SaveDialogWAV.fileName.toStdString());
@@ -114,7 +114,7 @@ TEST_F(SessionExportTest, OneCuePerSegmentWithItsLabelAndNote) {
     f->SessionFileName = dir.file("monday.evp");
     f->ExportFolder = dir.file("exports/");
     FormSettings->CheckBoxUseSeparateFolders->setChecked(true);
-    f->UpdateSessionControls(0);
+    f->UpdateSessionControls(cmEditable);
 
     const std::string bytes = Export(dir.file("evp"));
     ASSERT_EQ(ui.fileDialogs.size(), 1u);
@@ -243,7 +243,7 @@ TEST_F(SessionExportTest, SegmentsOutsideTheSoundAreCutToIt) {
 
 TEST_F(SessionExportTest, AnEvpWithoutSegmentsAndACancelledDialog) {
     Link({});
-    f->UpdateSessionControls(0);
+    f->UpdateSessionControls(cmEditable);
     const std::string bytes = Export(dir.file("empty.wav"));
     EXPECT_EQ(bytes.size(), 68u);
     EXPECT_EQ(bytes.substr(36, 8), "data" + U32(0));
@@ -295,7 +295,7 @@ TEST_F(SessionExportTest, TheEditorGetsThePathAsOneArgument) {
     fs::create_directory(temp.path() / "with blank's \"quotes\"");
     f->ProgramFolder = QString::fromStdString(temp.path().string());
     Link({{100, 20, 1, "ka"}});
-    f->UpdateSessionControls(0);
+    f->UpdateSessionControls(cmEditable);
     RecordLaunches();
 
     const QString working = QString::fromStdString((temp.path() / "with blank's \"quotes\"" / "tromvale.wav").string());

@@ -403,7 +403,7 @@ TEST_F(SessionModelTest, TypedTextsBelongToTheDisplayedEntryOnly) {
     Record("one", {{0, 10}});
     Record("two", {{0, 10}});
     f->SessionModified = false;
-    f->UpdateSessionControls(0);
+    f->UpdateSessionControls(cmEditable);
     ASSERT_FALSE(f->ButtonSaveSessionFile->isEnabled());
 
     f->EditAnswer->end(false);
@@ -427,7 +427,7 @@ TEST_F(SessionModelTest, TypedTextsBelongToTheDisplayedEntryOnly) {
 }
 
 TEST_F(SessionModelTest, SessionStopOutsideAReplayDoesNothing) {
-    for (std::int32_t state : {psIdle, psMakeEvp, psPlayWav}) {
+    for (TPlayState state : {psIdle, psMakeEvp, psPlayWav}) {
         f->PlayState = state;
         sim->log.clear();
         f->StopSequencePlayback();
@@ -487,7 +487,7 @@ TEST_F(SessionModelTest, EntryThatHeardNothingTakesTheCommandsBackWithIt) {
     f->SessionModified = false;
     AnswerQuestion("q");
     ASSERT_TRUE(f->BeginSessionSequence());
-    f->UpdateSessionControls(0);
+    f->UpdateSessionControls(cmEditable);
     ExpectEnabled(f, {true, true, true, true, true, false, false, true, true}, "while recording");
     f->SegmentsQueued = 2;
     f->BufferCount = 10;

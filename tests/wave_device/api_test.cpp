@@ -261,6 +261,23 @@ TEST_F(WaveApi, LogOfAPlayedBuffer) {
                                       "waveOutClose dev=0"));
 }
 
+TEST_F(WaveApi, WithTheCallLogOffCallsWorkUnloggedAndFailuresStillApply) {
+    sim->SetCallLog(false);
+    const WAVEFORMATEX f = Format(8000, 16, 1);
+    HWAVEOUT h = nullptr;
+    ASSERT_EQ(waveOutOpen(&h, 0, &f, &window, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    Buffer a(Ramp16(4));
+    Write(h, a);
+    ASSERT_TRUE(sim->CompleteHead(h));
+    EXPECT_EQ(sim->Played(0), Ramp16(4));
+    sim->Fail("waveOutWrite dev=0 8", MMSYSERR_NOMEM, 1);
+    Buffer b(Ramp16(4));
+    ASSERT_EQ(waveOutPrepareHeader(h, &b.header, 32), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutWrite(h, &b.header, 32), MMSYSERR_NOMEM);
+    EXPECT_EQ(waveOutWrite(h, &b.header, 32), MMSYSERR_NOERROR);
+    EXPECT_TRUE(sim->log.empty());
+}
+
 TEST_F(WaveApi, InjectedFailuresReturnTheirCodeWithoutEffect) {
     const WAVEFORMATEX f = Format(8000, 16, 1);
     HWAVEOUT h = nullptr;

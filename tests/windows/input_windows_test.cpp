@@ -208,7 +208,9 @@ TEST_F(InputWindowsTest, PicturesOfTheWindows) {
             EXPECT_EQ(FormEcho->LabelDelay->text(), "Delay: 100 ms");
             EXPECT_EQ(FormEcho->LabelDecay->text(), "Decay: 50 %");
         }
-        if (w == FormRecParam) EXPECT_TRUE(FormRecParam->GroupBoxAmplitude->isVisible());
+        if (w == FormRecParam) {
+            EXPECT_TRUE(FormRecParam->GroupBoxAmplitude->isVisible());
+        }
         // Centred over the main window each time it is shown.
         if (w != level) {
             const QRect main = FormMain->frameGeometry(), own = w->frameGeometry();

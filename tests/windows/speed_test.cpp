@@ -36,7 +36,7 @@ protected:
     }
 
     // Stands in for a running playback: an open device and a playing state.
-    void OpenDevice(std::int32_t state, std::uint32_t rate = 44100) {
+    void OpenDevice(TPlayState state, std::uint32_t rate = 44100) {
         WAVEFORMATEX f{};
         f.wFormatTag = WAVE_FORMAT_PCM;
         f.nChannels = 1;
@@ -168,7 +168,7 @@ TEST_F(SpeedTest, HighRatesDoNotOverflow) {
 
 TEST_F(SpeedTest, MovingTheSliderWhilePlayingSetsTheDeviceRate) {
     struct Case { int position; const char* rate; };
-    for (std::int32_t state : {psPlayWav, psMakeEvp, psPlaySequences}) {
+    for (TPlayState state : {psPlayWav, psMakeEvp, psPlaySequences}) {
         OpenDevice(state);
         for (const Case c : {Case{100, "32768"}, Case{25, "98304"}, Case{0, "131072"}, Case{50, "65536"}}) {
             sim->log.clear();
@@ -183,7 +183,7 @@ TEST_F(SpeedTest, MovingTheSliderWhilePlayingSetsTheDeviceRate) {
 }
 
 TEST_F(SpeedTest, MovingTheSliderWhileNotPlayingOnlyChangesTheLabel) {
-    for (std::int32_t state : {psIdle, psRecord}) {
+    for (TPlayState state : {psIdle, psRecord}) {
         OpenDevice(state);
         speed->TrackBarSpeed->setValue(state == psIdle ? 10 : 90);
         EXPECT_TRUE(RateCalls().empty()) << "state " << state;
