@@ -1,6 +1,5 @@
 #include "app/about.h"
 
-#include "app/main.h"
 
 #include <QGridLayout>
 #include <QLinearGradient>
@@ -105,7 +104,7 @@ void TFormAbout::showEvent(QShowEvent* event) {
 }
 
 void TFormAbout::FormShow() {
-    if (FormMain) CentreOn(FormMain);
+    CentreOnOwner();
 }
 
 void TFormAbout::Image1Click() { close(); }

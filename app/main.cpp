@@ -190,11 +190,10 @@ void TFormMain::OpenFileByType(QString path) {
         SessionFolder = folder;
         OpenSessionFile(path);
     } else {
-        platform::MessageBox(this,
-                             "Unknown filetype. Tromvale does accept only the\n"
-                             "following types of files: EVP session files (*.evp),\n"
-                             "WAV files (*.wav), and Random Source files (*.pcm)",
-                             "Error", platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this,
+                           "Unknown filetype. Tromvale does accept only the\n"
+                           "following types of files: EVP session files (*.evp),\n"
+                           "WAV files (*.wav), and Random Source files (*.pcm)");
     }
 }
 

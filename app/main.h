@@ -22,6 +22,7 @@
 #include <vector>
 
 class QComboBox;
+class TFormRecParam;
 namespace platform { class MessageEvent; }
 namespace platform { enum class ExistingTarget; }
 struct RandomDraw;
@@ -140,6 +141,9 @@ public:
     void MenuExtrasWriteRNClick();
     // Draws count numbers into the open LogFile (the body of the dump).
     void WriteRandomNumbers(std::int32_t count);
+    // Opens LogFile at path, offering Retry with the text refusalText while
+    // it cannot be opened; false when the user cancels.
+    bool OpenLogFile(const QString& path, bool append, const QString& refusalText);
     // Closes LogFile, reporting a write or close that failed; false then.
     bool CloseLogFile();
     // Lets a running dump end after its current draw (the program closes).
@@ -211,6 +215,8 @@ public:
     bool OpenPlaybackDevice();
     void PlayWavFile();
     void TogglePause();
+    // Paused off, and the Pause button and menu item with it.
+    void ClearPause();
     void StopAudio();
     void MMWomDone(const platform::MessageEvent& message);
     void ShowWaveOutError(MMRESULT error);
@@ -320,6 +326,13 @@ public:
     // The format chosen in the recording parameters dialog, for recording
     // and live input; false, with the message shown, for a rate that is no number.
     bool RecordingParameterFormat(WAVEFORMATEX& format);
+    // Closes the sound, asks for the parameters in the dialog as showOptions
+    // sets it up and frees the input from the noise source; false when the
+    // sound stays, the dialog is cancelled or the rate is refused.
+    bool AskInputFormat(void (TFormRecParam::*showOptions)(), WAVEFORMATEX& format);
+    // Opens the input device a Settings list names; false (with the error
+    // shown and the handle null) when it cannot be opened.
+    bool OpenInputDevice(HWAVEIN& handle, const QComboBox* deviceList, const WAVEFORMATEX& format);
     // The device a device list of the Settings dialog names: its item index,
     // or the system's default device when nothing is selected.
     static unsigned SelectedDevice(const QComboBox* list);

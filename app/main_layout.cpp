@@ -118,47 +118,6 @@ QAction* AddSeparator(QMenu* menu, const char* name) {
     return separator;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QWidget* buddy = nullptr) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    if (buddy) label->setBuddy(buddy);
-    return label;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, const char* hint, bool checked) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setToolTip(hint);
-    box->setChecked(checked);
-    return box;
-}
-
-TCSpinEdit* MakeSpinEdit(QWidget* parent, const char* name, const char* hint, int min, int max, int value) {
-    auto* edit = new TCSpinEdit(parent);
-    edit->setObjectName(name);
-    edit->setToolTip(hint);
-    edit->setRange(min, max);
-    edit->setValue(value);
-    platform::SetControlColor(edit, true);
-    return edit;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* hint, bool readOnly) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setToolTip(hint);
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
-    auto* button = new platform::CompactButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    return button;
-}
-
 void PopupOnRightClick(QWidget* owner, QMenu* menu) {
     owner->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(owner, &QWidget::customContextMenuRequested, menu,
@@ -228,25 +187,28 @@ QGroupBox* TFormMainLayout::BuildSegments(QMainWindow* window) {
     GroupBoxSegments->setObjectName("GroupBoxSegments");
     QWidget* g = GroupBoxSegments;
 
-    CSpinEditSegDuration =
-        MakeSpinEdit(g, "CSpinEditSegDuration", "Minimum duration of each segment (milliseconds)", 1, 10000, 80);
-    CSpinEditSegDuration2 =
-        MakeSpinEdit(g, "CSpinEditSegDuration2", "Maximum duration of each segment (milliseconds)", 1, 10000, 120);
+    CSpinEditSegDuration = platform::MakeSpinEdit(g, "CSpinEditSegDuration",
+                                                  "Minimum duration of each segment (milliseconds)", 1, 10000, 80);
+    CSpinEditSegDuration2 = platform::MakeSpinEdit(g, "CSpinEditSegDuration2",
+                                                   "Maximum duration of each segment (milliseconds)", 1, 10000, 120);
+    platform::SetControlColor(CSpinEditSegDuration, true);
     CSpinEditSegDuration2->setEnabled(false);
     platform::SetControlColor(CSpinEditSegDuration2, false);
-    LabelSegFrom = MakeLabel(g, "LabelSegFrom", "From", CSpinEditSegDuration);
-    LabelSegFromMs = MakeLabel(g, "LabelSegFromMs", "ms");
-    LabelSegToMs = MakeLabel(g, "LabelSegToMs", "ms");
-    CheckBoxSegTo = MakeCheckBox(g, "CheckBoxSegTo", "To",
-                                 "Vary duration of segments between minimum and maximum value", false);
-    CheckBoxUseCueList = MakeCheckBox(g, "CheckBoxUseCueList", "Use Cue List",
-                                      "If the WAV file contains a Cue List, use cues instead of segments", false);
-    CheckBoxOverlap = MakeCheckBox(g, "CheckBoxOverlap", "Overlap", "Segments can be overlapping or adjacent", false);
-    CheckBoxZeroCrossAdjust = MakeCheckBox(g, "CheckBoxZeroCrossAdjust", "Z-Cross",
-                                           "Adjust the segment borders to avoid \"clicks\"", true);
+    LabelSegFrom = platform::MakeLabel(g, "LabelSegFrom", "From", CSpinEditSegDuration);
+    LabelSegFromMs = platform::MakeLabel(g, "LabelSegFromMs", "ms");
+    LabelSegToMs = platform::MakeLabel(g, "LabelSegToMs", "ms");
+    CheckBoxSegTo = platform::MakeCheckBox(g, "CheckBoxSegTo", "To",
+                                           "Vary duration of segments between minimum and maximum value", false);
+    CheckBoxUseCueList =
+        platform::MakeCheckBox(g, "CheckBoxUseCueList", "Use Cue List",
+                               "If the WAV file contains a Cue List, use cues instead of segments", false);
+    CheckBoxOverlap =
+        platform::MakeCheckBox(g, "CheckBoxOverlap", "Overlap", "Segments can be overlapping or adjacent", false);
+    CheckBoxZeroCrossAdjust = platform::MakeCheckBox(g, "CheckBoxZeroCrossAdjust", "Z-Cross",
+                                                     "Adjust the segment borders to avoid \"clicks\"", true);
     CheckBoxCrossFade =
-        MakeCheckBox(g, "CheckBoxCrossFade", "X-Fade",
-                     "Cross fade segments to make output sound \"softer\" (right-click to configure)", false);
+        platform::MakeCheckBox(g, "CheckBoxCrossFade", "X-Fade",
+                               "Cross fade segments to make output sound \"softer\" (right-click to configure)", false);
 
     // "From" stands where the caption of the "To" box starts.
     QStyleOptionButton option;
@@ -285,9 +247,10 @@ TRadioGroup* TFormMainLayout::BuildPlayEvp(QMainWindow* window) {
     RadioGroupRandomPlay->setToolTip("Play segments until \"Stop\", or stop after x seconds");
     RadioGroupRandomPlay->SetItems({"continuously", "for               s"});
     RadioGroupRandomPlay->SetItemIndex(0);
-    CSpinEditRandomPlayTime = MakeSpinEdit(RadioGroupRandomPlay, "CSpinEditRandomPlayTime",
-                                           "Number of seconds after which EVP generation stops automatically", 1,
-                                           999, 15);
+    CSpinEditRandomPlayTime =
+        platform::MakeSpinEdit(RadioGroupRandomPlay, "CSpinEditRandomPlayTime",
+                               "Number of seconds after which EVP generation stops automatically", 1, 999, 15);
+    platform::SetControlColor(CSpinEditRandomPlayTime, true);
     RadioGroupRandomPlay->SetItemWidget(1, CSpinEditRandomPlayTime);
     return RadioGroupRandomPlay;
 }
@@ -297,15 +260,16 @@ QGroupBox* TFormMainLayout::BuildSession(QMainWindow* window) {
     GroupBoxSession->setObjectName("GroupBoxSession");
     QWidget* g = GroupBoxSession;
 
-    EditSessionFile = MakeEdit(g, "EditSessionFile", "Name of Session file", true);
-    ButtonCloseSessionFile = MakeButton(g, "ButtonCloseSessionFile", "&New", "Close Session file / New session");
-    ButtonOpenSessionFile = MakeButton(g, "ButtonOpenSessionFile", "&Open", "Open Session file");
-    ButtonSaveSessionFile = MakeButton(g, "ButtonSaveSessionFile", "&Save", "Save Session file");
-    EditDateTime = MakeEdit(g, "EditDateTime", "Date/Time when EVP was recorded", true);
-    EditSequence = MakeEdit(g, "EditSequence", "Current EVP number within session", true);
+    EditSessionFile = platform::MakeEdit(g, "EditSessionFile", "Name of Session file", true);
+    ButtonCloseSessionFile =
+        platform::MakeCompactButton(g, "ButtonCloseSessionFile", "&New", "Close Session file / New session");
+    ButtonOpenSessionFile = platform::MakeCompactButton(g, "ButtonOpenSessionFile", "&Open", "Open Session file");
+    ButtonSaveSessionFile = platform::MakeCompactButton(g, "ButtonSaveSessionFile", "&Save", "Save Session file");
+    EditDateTime = platform::MakeEdit(g, "EditDateTime", "Date/Time when EVP was recorded", true);
+    EditSequence = platform::MakeEdit(g, "EditSequence", "Current EVP number within session", true);
     EditSequence->setText("0/0");
-    EditQuestion = MakeEdit(g, "EditQuestion", "Enter your question here!", false);
-    EditAnswer = MakeEdit(g, "EditAnswer", "Enter your EVP Interpretation here!", false);
+    EditQuestion = platform::MakeEdit(g, "EditQuestion", "Enter your question here!", false);
+    EditAnswer = platform::MakeEdit(g, "EditAnswer", "Enter your EVP Interpretation here!", false);
     for (QLineEdit* edit : {EditQuestion, EditAnswer}) {
         edit->setEnabled(false);
         platform::SetControlColor(edit, false);
@@ -331,15 +295,15 @@ QGroupBox* TFormMainLayout::BuildSession(QMainWindow* window) {
         MemoCueLabels->setFixedHeight(fm.lineSpacing() * 3 + frame + margin + bar);
     }
 
-    LabelSessionFile = MakeLabel(g, "LabelSessionFile", "Session file", EditSessionFile);
-    LabelDateTime = MakeLabel(g, "LabelDateTime", "Date/Time", EditDateTime);
-    LabelSequence = MakeLabel(g, "LabelSequence", "EVP No.", EditSequence);
-    LabelQuestion = MakeLabel(g, "LabelQuestion", "&Question", EditQuestion);
-    LabelAnswer = MakeLabel(g, "LabelAnswer", "EVP &Answer", EditAnswer);
-    LabelCueLabels = MakeLabel(g, "LabelCueLabels", "&Cue Labels", MemoCueLabels);
-    LabelPhonemes = MakeLabel(g, "LabelPhonemes", "(Phonemes)");
+    LabelSessionFile = platform::MakeLabel(g, "LabelSessionFile", "Session file", EditSessionFile);
+    LabelDateTime = platform::MakeLabel(g, "LabelDateTime", "Date/Time", EditDateTime);
+    LabelSequence = platform::MakeLabel(g, "LabelSequence", "EVP No.", EditSequence);
+    LabelQuestion = platform::MakeLabel(g, "LabelQuestion", "&Question", EditQuestion);
+    LabelAnswer = platform::MakeLabel(g, "LabelAnswer", "EVP &Answer", EditAnswer);
+    LabelCueLabels = platform::MakeLabel(g, "LabelCueLabels", "&Cue Labels", MemoCueLabels);
+    LabelPhonemes = platform::MakeLabel(g, "LabelPhonemes", "(Phonemes)");
 
-    LabelSessionRecordMode = MakeLabel(g, "LabelSessionRecordMode", "");
+    LabelSessionRecordMode = platform::MakeLabel(g, "LabelSessionRecordMode", "");
     LabelSessionRecordMode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     {
         QPalette pal = LabelSessionRecordMode->palette();
@@ -351,15 +315,16 @@ QGroupBox* TFormMainLayout::BuildSession(QMainWindow* window) {
                                                 4);
     }
 
-    ButtonSessionRec = MakeButton(g, "ButtonSessionRec", "&Rec", "Recording session ON/OFF");
-    ButtonSessionPlay = MakeButton(g, "ButtonSessionPlay", "&Play", "Play entire session");
-    ButtonSessionPlaySeq = MakeButton(g, "ButtonSessionPlaySeq", "&EVP", "Play previously recorded EVP");
-    ButtonSessionStop = MakeButton(g, "ButtonSessionStop", "S&top", "Stop playing");
-    ButtonSessionWav = MakeButton(g, "ButtonSessionWav", "E&xp", "Export EVP as WAV file");
-    ButtonSessionEdit =
-        MakeButton(g, "ButtonSessionEdit", "E&dit", "Open EVP in external editor (right-click to configure)");
-    ButtonSessionPrev = MakeButton(g, "ButtonSessionPrev", "&-", "Skip to previous EVP");
-    ButtonSessionNext = MakeButton(g, "ButtonSessionNext", "&+", "Skip to next EVP");
+    ButtonSessionRec = platform::MakeCompactButton(g, "ButtonSessionRec", "&Rec", "Recording session ON/OFF");
+    ButtonSessionPlay = platform::MakeCompactButton(g, "ButtonSessionPlay", "&Play", "Play entire session");
+    ButtonSessionPlaySeq =
+        platform::MakeCompactButton(g, "ButtonSessionPlaySeq", "&EVP", "Play previously recorded EVP");
+    ButtonSessionStop = platform::MakeCompactButton(g, "ButtonSessionStop", "S&top", "Stop playing");
+    ButtonSessionWav = platform::MakeCompactButton(g, "ButtonSessionWav", "E&xp", "Export EVP as WAV file");
+    ButtonSessionEdit = platform::MakeCompactButton(g, "ButtonSessionEdit", "E&dit",
+                                                    "Open EVP in external editor (right-click to configure)");
+    ButtonSessionPrev = platform::MakeCompactButton(g, "ButtonSessionPrev", "&-", "Skip to previous EVP");
+    ButtonSessionNext = platform::MakeCompactButton(g, "ButtonSessionNext", "&+", "Skip to next EVP");
     for (QPushButton* b : {ButtonSessionPrev, ButtonSessionNext}) {
         QFont f = b->font();
         f.setPixelSize(16);

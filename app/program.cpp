@@ -20,25 +20,44 @@
 #include "session/sessedit.h"
 
 #include <exception>
+#include <type_traits>
+
+namespace {
+
+// Visits the pointer of every window the main window owns, in the order they
+// are made.
+template <class Visit>
+void ForEachOwnedForm(Visit visit) {
+    visit(FormSessionEdit);
+    visit(FormAbout);
+    visit(FormFractal);
+    visit(FormWriteRN);
+    visit(FormEcho);
+    visit(FormVisualFeedbackWindow);
+    visit(FormSpeedControlWindow);
+    visit(FormRecParam);
+    visit(FormSettings);
+    visit(FormInputString);
+    visit(FormManualRandom);
+    visit(FormRecLevel);
+    visit(FormParallelPort);
+    visit(FormAutoCut);
+}
+
+}  // namespace
 
 void CreateForms() {
     // The dialogs are owned by the main window only for their lifetime; they
     // stay top-level windows.
     FormMain = new TFormMain();
-    FormSessionEdit = new TFormSessionEdit(FormMain);
-    FormAbout = new TFormAbout(FormMain);
-    FormFractal = new TFormFractal(FormMain);
-    FormWriteRN = new TFormWriteRN(FormMain);
-    FormEcho = new TFormEcho(FormMain);
-    FormVisualFeedbackWindow = new TFormVisualFeedbackWindow(FormMain);
-    FormSpeedControlWindow = new TFormSpeedControlWindow(FormMain);
-    FormRecParam = new TFormRecParam(FormMain);
-    FormSettings = new TFormSettings(FormMain);
-    FormInputString = new TFormInputString(FormMain);
-    FormManualRandom = new TFormManualRandom(FormMain);
-    FormRecLevel = new TFormRecLevel(FormMain);
-    FormParallelPort = new TFormParallelPort(FormMain);
-    FormAutoCut = new TFormAutoCut(FormMain);
+    ForEachOwnedForm([](auto*& form) { form = new std::remove_reference_t<decltype(*form)>(FormMain); });
+}
+
+void DestroyForms() {
+    // The dialogs are children of the main window and go with it.
+    delete FormMain;
+    FormMain = nullptr;
+    ForEachOwnedForm([](auto*& form) { form = nullptr; });
 }
 
 int RunProgram(int argc, char** argv) {

@@ -11,13 +11,9 @@
 
 TFormSettings* FormSettings = nullptr;
 
-namespace {
+bool SeparateFolders() { return FormSettings && FormSettings->CheckBoxUseSeparateFolders->isChecked(); }
 
-QCheckBox* AddCheckBox(QWidget* parent, const char* name, const char* caption) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
+namespace {
 
 QComboBox* MakeDeviceList(QWidget* parent, const char* name) {
     auto* list = new QComboBox(parent);
@@ -26,13 +22,6 @@ QComboBox* MakeDeviceList(QWidget* parent, const char* name) {
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMinimumContentsLength(32);
     return list;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, QWidget* buddy) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    if (buddy) label->setBuddy(buddy);
-    return label;
 }
 
 }  // namespace
@@ -46,14 +35,15 @@ TFormSettings::TFormSettings(QWidget* owner) : platform::Form(owner) {
     GroupBox1 = new QGroupBox("Program", this);
     GroupBox1->setObjectName("GroupBox1");
     CheckBoxUseSeparateFolders =
-        AddCheckBox(GroupBox1, "CheckBoxUseSeparateFolders", "Use separate folders for each file type");
-    CheckBoxRestWinPos = AddCheckBox(GroupBox1, "CheckBoxRestWinPos", "Restore window position");
-    CheckBoxSaveOnExit = AddCheckBox(GroupBox1, "CheckBoxSaveOnExit", "Save settings on exit");
+        platform::MakeCheckBox(GroupBox1, "CheckBoxUseSeparateFolders", "Use separate folders for each file type");
+    CheckBoxRestWinPos = platform::MakeCheckBox(GroupBox1, "CheckBoxRestWinPos", "Restore window position");
+    CheckBoxSaveOnExit = platform::MakeCheckBox(GroupBox1, "CheckBoxSaveOnExit", "Save settings on exit");
     ButtonSaveNow = new QPushButton("Save now", GroupBox1);
     ButtonSaveNow->setObjectName("ButtonSaveNow");
     ButtonSaveNow->setAutoDefault(false);
     connect(ButtonSaveNow, &QPushButton::clicked, this, [this] { ButtonSaveNowClick(); });
-    CheckBoxAutoOpenLastWavFile = AddCheckBox(GroupBox1, "CheckBoxAutoOpenLastWavFile", "Auto-open last WAV file");
+    CheckBoxAutoOpenLastWavFile =
+        platform::MakeCheckBox(GroupBox1, "CheckBoxAutoOpenLastWavFile", "Auto-open last WAV file");
 
     auto* saveRow = new QHBoxLayout();
     saveRow->addWidget(CheckBoxSaveOnExit);
@@ -71,12 +61,12 @@ TFormSettings::TFormSettings(QWidget* owner) : platform::Form(owner) {
     ComboBoxDeviceRecord = MakeDeviceList(GroupBox2, "ComboBoxDeviceRecord");
     ComboBoxDeviceRandomSource = MakeDeviceList(GroupBox2, "ComboBoxDeviceRandomSource");
     ComboBoxDeviceLiveAudioSource = MakeDeviceList(GroupBox2, "ComboBoxDeviceLiveAudioSource");
-    LabelDevicePlayback = MakeLabel(GroupBox2, "LabelDevicePlayback", "Playback", ComboBoxDevicePlayback);
-    LabelDeviceRecord = MakeLabel(GroupBox2, "LabelDeviceRecord", "Record", ComboBoxDeviceRecord);
+    LabelDevicePlayback = platform::MakeLabel(GroupBox2, "LabelDevicePlayback", "Playback", ComboBoxDevicePlayback);
+    LabelDeviceRecord = platform::MakeLabel(GroupBox2, "LabelDeviceRecord", "Record", ComboBoxDeviceRecord);
     LabelDeviceRandomSource =
-        MakeLabel(GroupBox2, "LabelDeviceRandomSource", "Random source", ComboBoxDeviceRandomSource);
-    LabelDeviceLiveAudioSource =
-        MakeLabel(GroupBox2, "LabelDeviceLiveAudioSource", "Live audio source", ComboBoxDeviceLiveAudioSource);
+        platform::MakeLabel(GroupBox2, "LabelDeviceRandomSource", "Random source", ComboBoxDeviceRandomSource);
+    LabelDeviceLiveAudioSource = platform::MakeLabel(GroupBox2, "LabelDeviceLiveAudioSource", "Live audio source",
+                                                     ComboBoxDeviceLiveAudioSource);
 
     EditRecBufferTimeMilliseconds = new TCSpinEdit(GroupBox2);
     EditRecBufferTimeMilliseconds->setObjectName("EditRecBufferTimeMilliseconds");
@@ -85,8 +75,8 @@ TFormSettings::TFormSettings(QWidget* owner) : platform::Form(owner) {
     EditRecBufferTimeMilliseconds->setValue(100);
     platform::SetControlColor(EditRecBufferTimeMilliseconds, true);
     LabelRecBufferTime =
-        MakeLabel(GroupBox2, "LabelRecBufferTime", "Recording buffer", EditRecBufferTimeMilliseconds);
-    LabelRecBufferTimeUnit = MakeLabel(GroupBox2, "LabelRecBufferTimeUnit", "ms", nullptr);
+        platform::MakeLabel(GroupBox2, "LabelRecBufferTime", "Recording buffer", EditRecBufferTimeMilliseconds);
+    LabelRecBufferTimeUnit = platform::MakeLabel(GroupBox2, "LabelRecBufferTimeUnit", "ms", nullptr);
 
     auto* bufferRow = new QHBoxLayout();
     bufferRow->addWidget(EditRecBufferTimeMilliseconds);
@@ -128,12 +118,11 @@ void TFormSettings::showEvent(QShowEvent* event) {
 
 void TFormSettings::FormShow() {
     if (!FormMain) return;
-    CentreOn(FormMain);
+    CentreOnOwner();
 }
 
 void TFormSettings::ButtonSaveNowClick() {
     FormMain->RememberLastWavFile();
     QString error;
-    if (!FormMain->SaveSettings(&error))
-        platform::MessageBox(this, error, "Error", platform::MB_OK | platform::MB_ICONERROR);
+    if (!FormMain->SaveSettings(&error)) platform::ErrorBox(this, error);
 }

@@ -48,3 +48,7 @@ protected:
 };
 
 extern TFormSettings* FormSettings;
+
+// "Use separate folders for each file type": each file dialog opens in the
+// folder last used for its kind of file. Off while there is no Settings window.
+bool SeparateFolders();

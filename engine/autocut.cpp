@@ -1,6 +1,5 @@
 #include "engine/autocut.h"
 
-#include "app/main.h"
 #include "platform/dialogs.h"
 #include "platform/form.h"
 
@@ -69,5 +68,5 @@ void TFormAutoCut::showEvent(QShowEvent* event) {
 }
 
 void TFormAutoCut::FormShow() {
-    if (FormMain) CentreOn(FormMain);
+    CentreOnOwner();
 }

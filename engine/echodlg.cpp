@@ -1,6 +1,5 @@
 #include "engine/echodlg.h"
 
-#include "app/main.h"
 #include "platform/dialogs.h"
 #include "platform/form.h"
 
@@ -72,5 +71,5 @@ void TFormEcho::showEvent(QShowEvent* event) {
 }
 
 void TFormEcho::FormShow() {
-    if (FormMain) CentreOn(FormMain);
+    CentreOnOwner();
 }

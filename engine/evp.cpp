@@ -5,9 +5,6 @@
 #include "engine/crossfade.h"
 #include "engine/feedback.h"
 #include "engine/reclevel.h"
-#include "platform/byte_text.h"
-#include "platform/dialogs.h"
-#include "platform/open_file.h"
 #include "random/manual_rng.h"
 #include "session/cutback.h"
 
@@ -63,17 +60,10 @@ bool TFormMain::EvpFillGoing() const { return EvpRunGoing() && !AbortEvp; }
 
 void TFormMain::MakeEvp() {
     if (LogEnabled) {
-        for (;;) {
-            LogFile = platform::OpenStreamForWriting(platform::BytesFromText(LogFileName), !LogTruncate);
-            if (LogFile) {
-                LogTruncate = false;
-                break;
-            }
-            const int answer =
-                platform::MessageBox(this, QString("Can't open output log file '%1' for writing.").arg(LogFileName),
-                                     "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR);
-            if (answer != platform::IDRETRY) return;
-        }
+        if (!OpenLogFile(LogFileName, !LogTruncate,
+                         QString("Can't open output log file '%1' for writing.").arg(LogFileName)))
+            return;
+        LogTruncate = false;
     }
     const auto closeLog = [this] { CloseLogFile(); };
 

@@ -11,14 +11,6 @@
 
 #include <new>
 
-namespace {
-
-void ErrorBox(QWidget* owner, const QString& text) {
-    platform::MessageBox(owner, text, "Error", platform::MB_OK | platform::MB_ICONERROR);
-}
-
-}  // namespace
-
 bool TFormMain::SetLiveAudio(bool on) {
     MenuExtrasLive->setChecked(on);
     if (!on) {
@@ -37,23 +29,9 @@ bool TFormMain::SetLiveAudio(bool on) {
         return true;
     }
 
-    if (CloseWav() == 1) return false;
-    FormRecParam->ShowLiveAudioSourceOptions();
-    if (platform::ShowModal(*FormRecParam) != platform::mrOk) return false;
-    if (!RecordingParameterFormat(LiveFormat)) return false;
+    if (!AskInputFormat(&TFormRecParam::ShowLiveAudioSourceOptions, LiveFormat)) return false;
     WaveFormat = LiveFormat;
-
-    // The input belongs to live input from here on.
-    if (NoiseDeviceOpen) CloseNoiseDevice();
-    const unsigned device = SelectedDevice(FormSettings->ComboBoxDeviceLiveAudioSource);
-    MMRESULT result = waveInOpen(&LiveWaveInHandle, device, &LiveFormat, nullptr, 0, WAVE_FORMAT_QUERY);
-    if (result == MMSYSERR_NOERROR)
-        result = waveInOpen(&LiveWaveInHandle, device, &LiveFormat, this, 0, CALLBACK_WINDOW);
-    if (result != MMSYSERR_NOERROR) {
-        LiveWaveInHandle = nullptr;
-        ShowWaveInError(result);
-        return false;
-    }
+    if (!OpenInputDevice(LiveWaveInHandle, FormSettings->ComboBoxDeviceLiveAudioSource, LiveFormat)) return false;
     LiveActive = true;
 
     // DataSize counts bytes in 32 signed bits.
@@ -61,15 +39,16 @@ bool TFormMain::SetLiveAudio(bool on) {
                               LiveFormat.nSamplesPerSec * LiveFormat.nBlockAlign;
     SampleData.reset();
     if (size <= 0 || size > INT32_MAX) {
-        ErrorBox(this, QString("A live audio buffer of %1 bytes is too large. Choose a shorter buffer time or a "
-                               "lower sample rate.")
-                           .arg(size));
+        platform::ErrorBox(this,
+                           QString("A live audio buffer of %1 bytes is too large. Choose a shorter buffer time or a "
+                                   "lower sample rate.")
+                               .arg(size));
         SetLiveAudio(false);
         return false;
     }
     SampleData.reset(new (std::nothrow) std::uint8_t[std::size_t(size)]);
     if (!SampleData) {
-        ErrorBox(this, "Failed to allocate memory.");
+        platform::ErrorBox(this, "Failed to allocate memory.");
         SetLiveAudio(false);
         return false;
     }

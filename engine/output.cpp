@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "app/settings.h"
 #include "engine/feedback.h"
+#include "engine/open_device.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
@@ -12,15 +13,9 @@
 bool TFormMain::OpenPlaybackDevice() {
     const unsigned device = FormSettings ? SelectedDevice(FormSettings->ComboBoxDevicePlayback) : WAVE_MAPPER;
     ApplySpeed();
-    MMRESULT result = waveOutOpen(&WaveOutHandle, device, &WaveFormat, nullptr, 0, WAVE_FORMAT_QUERY);
-    if (result == MMSYSERR_NOERROR)
-        result = waveOutOpen(&WaveOutHandle, device, &WaveFormat, this, 0, CALLBACK_WINDOW);
-    if (result != MMSYSERR_NOERROR) {
-        WaveOutHandle = nullptr;
-        ShowWaveOutError(result);
-        return false;
-    }
-    return true;
+    const MMRESULT result = OpenWithFormatQuery(waveOutOpen, WaveOutHandle, device, WaveFormat, this);
+    if (result != MMSYSERR_NOERROR) ShowWaveOutError(result);
+    return result == MMSYSERR_NOERROR;
 }
 
 void TFormMain::CloseOutputDevice() {
@@ -126,6 +121,12 @@ void TFormMain::TogglePause() {
     MenuFilePause->setChecked(Paused);
 }
 
+void TFormMain::ClearPause() {
+    Paused = false;
+    ButtonPause->setChecked(false);
+    MenuFilePause->setChecked(false);
+}
+
 void TFormMain::StopAudio() {
     if (PlayState == psRecord) {
         PlayState = psIdle;
@@ -136,9 +137,7 @@ void TFormMain::StopAudio() {
     // The controls keep the playing configuration until the ring has drained.
     PlayState = psIdle;
     if (WaveOutHandle) waveOutReset(WaveOutHandle);
-    Paused = false;
-    ButtonPause->setChecked(false);
-    MenuFilePause->setChecked(false);
+    ClearPause();
     TimerRandomPlay->stop();
     if (LogEnabled && LogFile) CloseLogFile();
     if (NoiseDeviceOpen) CloseNoiseDevice();
@@ -195,9 +194,7 @@ void TFormMain::CloseDrainedRing() {
     CloseOutputDevice();
     if (SequenceRecording) EndSessionSequence();
     for (std::vector<std::uint8_t>& block : SlotData) std::vector<std::uint8_t>().swap(block);
-    Paused = false;
-    ButtonPause->setChecked(false);
-    MenuFilePause->setChecked(false);
+    ClearPause();
 }
 
 void TFormMain::ShowWaveOutError(MMRESULT error) {

@@ -16,8 +16,7 @@ constexpr int kLampHeight = 10;
 constexpr int kMargin = 8;
 
 QLabel* MakeScaleLabel(QWidget* parent, const QString& name, const QString& text, Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+    QLabel* label = platform::MakeLabel(parent, name, text);
     label->setAlignment(align | Qt::AlignVCenter);
     return label;
 }

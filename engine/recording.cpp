@@ -5,6 +5,7 @@
 #include "app/main.h"
 #include "app/settings.h"
 #include "engine/effects/boost.h"
+#include "engine/open_device.h"
 #include "engine/reclevel.h"
 #include "engine/recparam.h"
 #include "platform/application.h"
@@ -18,10 +19,6 @@
 #include <new>
 
 namespace {
-
-void ErrorBox(QWidget* owner, const QString& text) {
-    platform::MessageBox(owner, text, "Error", platform::MB_OK | platform::MB_ICONERROR);
-}
 
 std::uintptr_t HandleValue(HWAVEIN handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
@@ -40,7 +37,7 @@ bool TFormMain::RecordingParameterFormat(WAVEFORMATEX& format) {
     bool ok = false;
     const int rate = FormRecParam->ComboBoxSampleRate->currentText().toInt(&ok);
     if (!ok) {
-        ErrorBox(this, "Invalid sample rate.");
+        platform::ErrorBox(this, "Invalid sample rate.");
         return false;
     }
     format = WAVEFORMATEX{};
@@ -54,23 +51,25 @@ bool TFormMain::RecordingParameterFormat(WAVEFORMATEX& format) {
     return true;
 }
 
-void TFormMain::StartRecording() {
-    if (CloseWav() == 1) return;
-    FormRecParam->ShowRecordingOptions();
-    if (platform::ShowModal(*FormRecParam) != platform::mrOk) return;
-
-    if (!RecordingParameterFormat(WaveFormat)) return;
-
-    // The input belongs to the recording from here on.
+bool TFormMain::AskInputFormat(void (TFormRecParam::*showOptions)(), WAVEFORMATEX& format) {
+    if (CloseWav() == 1) return false;
+    (FormRecParam->*showOptions)();
+    if (platform::ShowModal(*FormRecParam) != platform::mrOk) return false;
+    if (!RecordingParameterFormat(format)) return false;
+    // The input belongs to the caller from here on.
     if (NoiseDeviceOpen) CloseNoiseDevice();
-    const unsigned device = SelectedDevice(FormSettings->ComboBoxDeviceRecord);
-    MMRESULT result = waveInOpen(&WaveInHandle, device, &WaveFormat, nullptr, 0, WAVE_FORMAT_QUERY);
-    if (result == MMSYSERR_NOERROR) result = waveInOpen(&WaveInHandle, device, &WaveFormat, this, 0, CALLBACK_WINDOW);
-    if (result != MMSYSERR_NOERROR) {
-        WaveInHandle = nullptr;
-        ShowWaveInError(result);
-        return;
-    }
+    return true;
+}
+
+bool TFormMain::OpenInputDevice(HWAVEIN& handle, const QComboBox* deviceList, const WAVEFORMATEX& format) {
+    const MMRESULT result = OpenWithFormatQuery(waveInOpen, handle, SelectedDevice(deviceList), format, this);
+    if (result != MMSYSERR_NOERROR) ShowWaveInError(result);
+    return result == MMSYSERR_NOERROR;
+}
+
+void TFormMain::StartRecording() {
+    if (!AskInputFormat(&TFormRecParam::ShowRecordingOptions, WaveFormat)) return;
+    if (!OpenInputDevice(WaveInHandle, FormSettings->ComboBoxDeviceRecord, WaveFormat)) return;
 
     SetPlayState(psRecord);
     LevelWindowWasVisible = FormRecLevel->isVisible();
@@ -86,6 +85,7 @@ void TFormMain::StartRecording() {
     RecordMaxBytes = limit - limit % WaveFormat.nBlockAlign;
     RecordBufferSize = static_cast<std::int32_t>(std::min(frames * WaveFormat.nBlockAlign, RecordMaxBytes));
 
+    MMRESULT result = MMSYSERR_NOERROR;
     for (int i = 0; i < 2; ++i) {
         result = AddRecordBuffer();
         if (result != MMSYSERR_NOERROR) {
@@ -229,7 +229,7 @@ void TFormMain::JoinRecording() {
     std::unique_ptr<std::uint8_t[]> joined;
     if (total > 0) {
         joined.reset(new (std::nothrow) std::uint8_t[std::size_t(total)]);
-        if (!joined) ErrorBox(this, "Failed to allocate memory.");
+        if (!joined) platform::ErrorBox(this, "Failed to allocate memory.");
     }
     if (joined) {
         setWindowTitle("Copying ...");

@@ -1,6 +1,5 @@
 #include "engine/recparam.h"
 
-#include "app/main.h"
 #include "platform/dialogs.h"
 #include "platform/form.h"
 
@@ -109,5 +108,5 @@ void TFormRecParam::showEvent(QShowEvent* event) {
 }
 
 void TFormRecParam::FormShow() {
-    if (FormMain) CentreOn(FormMain);
+    CentreOnOwner();
 }

@@ -57,6 +57,8 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { g_messageBoxHandler = std::move(handler); }
 
+void ErrorBox(QWidget* owner, const QString& text) { MessageBox(owner, text, "Error", MB_OK | MB_ICONERROR); }
+
 QWidget* MessageBoxParent(QWidget* owner) {
     if (!owner) return nullptr;
     const QWindow* window = owner->window()->windowHandle();

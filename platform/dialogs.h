@@ -43,6 +43,8 @@ using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
 // Installs a handler that answers every box instead of a window; empty restores the real boxes.
 void SetMessageBoxHandler(MessageBoxHandler handler);
+// The program's plain error message: the "Error" box with the error icon and OK.
+void ErrorBox(QWidget* owner, const QString& text);
 
 using ModalHandler = std::function<int(QDialog&)>;
 // Shows the dialog modally and returns its modal result.

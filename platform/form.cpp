@@ -14,6 +14,10 @@ void Form::CentreOn(const QWidget* window) {
     MoveFrame(this, {outer.left() + (outer.width() - own.width()) / 2, outer.top() + (outer.height() - own.height()) / 2});
 }
 
+void Form::CentreOnOwner() {
+    if (const QWidget* owner = parentWidget()) CentreOn(owner->window());
+}
+
 void Form::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->ignore();

@@ -18,6 +18,9 @@ public:
     // Centres this window on another one: outer sizes, halves truncated
     // toward zero, not kept inside the screen.
     void CentreOn(const QWidget* window);
+    // Centres this window on its owner's window, the main window for every
+    // dialog of the program; a window without an owner stays where it is.
+    void CentreOnOwner();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,7 @@
 #include "platform/widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -292,5 +293,57 @@ void SetControlColor(QWidget* control, bool editable) {
 }
 
 QString ControlColor(const QWidget* control) { return control->property("tvColor").toString(); }
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, QWidget* buddy) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    if (buddy) label->setBuddy(buddy);
+    return label;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
+                        bool checked) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setToolTip(hint);
+    box->setChecked(checked);
+    return box;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& hint, bool readOnly) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setToolTip(hint);
+    edit->setReadOnly(readOnly);
+    return edit;
+}
+
+TCSpinEdit* MakeSpinEdit(QWidget* parent, const QString& name, const QString& hint, int min, int max, int value,
+                         int step) {
+    auto* edit = new TCSpinEdit(parent);
+    edit->setObjectName(name);
+    edit->setToolTip(hint);
+    edit->setRange(min, max);
+    edit->setSingleStep(step);
+    edit->SetValue(value);
+    return edit;
+}
+
+namespace {
+QPushButton* NameButton(QPushButton* button, const QString& name, const QString& hint) {
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setAutoDefault(false);
+    return button;
+}
+}  // namespace
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint) {
+    return NameButton(new QPushButton(caption, parent), name, hint);
+}
+
+QPushButton* MakeCompactButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint) {
+    return NameButton(new CompactButton(caption, parent), name, hint);
+}
 
 }  // namespace platform

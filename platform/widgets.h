@@ -11,9 +11,11 @@
 #include <QStringList>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QRadioButton;
 class QVBoxLayout;
 
@@ -147,6 +149,18 @@ public:
 // would take Enter over a selected text for itself, completing what stands
 // before the selection).
 void MakeEditableCombo(QComboBox* combo);
+
+// Named controls as the windows build them: the object name is the one tests
+// and the settings file find the control by; hint is its tool tip.
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, QWidget* buddy = nullptr);
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {},
+                        bool checked = false);
+QLineEdit* MakeEdit(QWidget* parent, const QString& name, const QString& hint, bool readOnly = false);
+TCSpinEdit* MakeSpinEdit(QWidget* parent, const QString& name, const QString& hint, int min, int max, int value,
+                         int step = 1);
+// Buttons that Enter does not press: only a dialog's OK is a default button.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint);
+QPushButton* MakeCompactButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint);
 
 // The caption as it is drawn: "&Open" -> "Open", "&&" -> "&".
 QString StripMnemonic(const QString& caption);

@@ -54,11 +54,8 @@ std::int32_t TFormMain::ReadRandomFile(std::FILE* stream) {
         ReadRandomFileBlock(stream, text, RandomSamples, std::int32_t(std::size(RandomSamples)), RandomFileLine);
     if (block.count >= 0) return block.count;
     StopAudio();
-    platform::MessageBox(this,
-                         QString("Error in line %1 of random source file:\n%2")
-                             .arg(RandomFileLine)
-                             .arg(DisplayText(block.error)),
-                         "Error", platform::MB_OK | platform::MB_ICONERROR);
+    platform::ErrorBox(
+        this, QString("Error in line %1 of random source file:\n%2").arg(RandomFileLine).arg(DisplayText(block.error)));
     return -1;
 }
 
@@ -130,8 +127,7 @@ bool TFormMain::RefillRandomFile(std::int32_t need) {
 
 bool TFormMain::SetUpFileSource(const QString& fileName) {
     if (fileName.isEmpty()) {
-        if (FormSettings && FormSettings->CheckBoxUseSeparateFolders->isChecked())
-            OpenDialogRandom.initialDir = RandomFileFolder;
+        if (SeparateFolders()) OpenDialogRandom.initialDir = RandomFileFolder;
         if (!OpenDialogRandom.Execute(this)) return false;
         RandomFileFolder = platform::ExtractFilePath(OpenDialogRandom.fileName);
         RandomSourceFile = OpenDialogRandom.fileName;

@@ -23,31 +23,6 @@ constexpr long double kMillionth = 0.000001L;
 
 QString RealText(long double v) { return QString::fromStdString(RealLogText(v)); }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* hint) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setToolTip(hint);
-    return edit;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    return button;
-}
-
-TCSpinEdit* MakeSpin(QWidget* parent, const char* name, int min, int max, int step, int value, const char* hint) {
-    auto* spin = new TCSpinEdit(parent);
-    spin->setObjectName(name);
-    spin->setRange(min, max);
-    spin->setSingleStep(step);
-    spin->SetValue(value);
-    spin->setToolTip(hint);
-    return spin;
-}
-
 QSlider* MakeSlider(QWidget* parent, const char* name, int min, int max, int position, const char* hint) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(name);
@@ -119,23 +94,25 @@ void TFormFractal::BuildLayout() {
     ImageFractal = new TFractalImage(this);
     ImageFractal->setParent(page);
 
-    EditFracGrowthConstant = MakeEdit(page, "EditFracGrowthConstant", "\"r\" parameter (\"growth\" constant)");
-    EditFracInitPopulation = MakeEdit(page, "EditFracInitPopulation", "\"x\" parameter (\"population\")");
+    EditFracGrowthConstant =
+        platform::MakeEdit(page, "EditFracGrowthConstant", "\"r\" parameter (\"growth\" constant)");
+    EditFracInitPopulation = platform::MakeEdit(page, "EditFracInitPopulation", "\"x\" parameter (\"population\")");
     TrackBarGrowthConstant =
         MakeSlider(page, "TrackBarGrowthConstant", 3500000, 4000000, 3500000, "Slide to select an \"r\" value");
     TrackBarInitPopulation = MakeSlider(page, "TrackBarInitPopulation", 0, 1000000, 1, "Slide to select an \"x\" value");
-    ButtonGrowthConstant = MakeButton(page, "ButtonGrowthConstant", "Random", "Set \"r\" to random value");
-    ButtonInitPopulation = MakeButton(page, "ButtonInitPopulation", "Random", "Set \"x\" to random value");
-    ButtonIterate = MakeButton(page, "ButtonIterate", "Iterate!", "Compute once");
-    EditrMin = MakeEdit(page, "EditrMin", "Minimum \"r\" parameter");
-    EditrMax = MakeEdit(page, "EditrMax", "Maximum \"r\" parameter");
-    EditxMin = MakeEdit(page, "EditxMin", "Minimum \"x\" parameter");
-    EditxMax = MakeEdit(page, "EditxMax", "Maximum \"x\" parameter");
-    EditxStart = MakeEdit(page, "EditxStart", "Initial \"x\" value");
+    ButtonGrowthConstant = platform::MakeButton(page, "ButtonGrowthConstant", "Random", "Set \"r\" to random value");
+    ButtonInitPopulation = platform::MakeButton(page, "ButtonInitPopulation", "Random", "Set \"x\" to random value");
+    ButtonIterate = platform::MakeButton(page, "ButtonIterate", "Iterate!", "Compute once");
+    EditrMin = platform::MakeEdit(page, "EditrMin", "Minimum \"r\" parameter");
+    EditrMax = platform::MakeEdit(page, "EditrMax", "Maximum \"r\" parameter");
+    EditxMin = platform::MakeEdit(page, "EditxMin", "Minimum \"x\" parameter");
+    EditxMax = platform::MakeEdit(page, "EditxMax", "Maximum \"x\" parameter");
+    EditxStart = platform::MakeEdit(page, "EditxStart", "Initial \"x\" value");
     for (QLineEdit* e : {EditrMin, EditrMax, EditxMin, EditxMax, EditxStart}) e->setMaximumWidth(70);
-    EditnIterations = MakeSpin(page, "EditnIterations", 1, 100000, 10, 300, "Number of iterations");
-    EditnInvisible = MakeSpin(page, "EditnInvisible", 0, 100000, 10, 50, "Number of \"invisible\" iterations");
-    EditnColors = MakeSpin(page, "EditnColors", 1, 255, 1, 4, "Number of colors");
+    EditnIterations = platform::MakeSpinEdit(page, "EditnIterations", "Number of iterations", 1, 100000, 300, 10);
+    EditnInvisible =
+        platform::MakeSpinEdit(page, "EditnInvisible", "Number of \"invisible\" iterations", 0, 100000, 50, 10);
+    EditnColors = platform::MakeSpinEdit(page, "EditnColors", "Number of colors", 1, 255, 4);
     CheckBoxR = new QCheckBox("R", page);
     CheckBoxR->setObjectName("CheckBoxR");
     CheckBoxR->setToolTip("Red");
@@ -146,13 +123,13 @@ void TFormFractal::BuildLayout() {
     CheckBoxB = new QCheckBox("B", page);
     CheckBoxB->setObjectName("CheckBoxB");
     CheckBoxB->setToolTip("Blue");
-    ButtonDraw = MakeButton(page, "ButtonDraw", "Draw", "Draw the Feigenbaum graph");
-    ButtonReset = MakeButton(page, "ButtonReset", "Reset", "Reset graphics values to default");
+    ButtonDraw = platform::MakeButton(page, "ButtonDraw", "Draw", "Draw the Feigenbaum graph");
+    ButtonReset = platform::MakeButton(page, "ButtonReset", "Reset", "Reset graphics values to default");
 
-    ButtonOK = MakeButton(this, "ButtonOK", "&OK", "Accept values and close");
+    ButtonOK = platform::MakeButton(this, "ButtonOK", "&OK", "Accept values and close");
     ButtonOK->setDefault(true);
-    ButtonCancel = MakeButton(this, "ButtonCancel", "&Cancel", "Discard values and close");
-    ButtonApply = MakeButton(this, "ButtonApply", "&Apply", "Accept values, don't close");
+    ButtonCancel = platform::MakeButton(this, "ButtonCancel", "&Cancel", "Discard values and close");
+    ButtonApply = platform::MakeButton(this, "ButtonApply", "&Apply", "Accept values, don't close");
 
     auto label = [page](const char* text) { return new QLabel(text, page); };
 
@@ -230,7 +207,7 @@ void TFormFractal::FormCreate() {
 
 void TFormFractal::FormShow() {
     if (FormMain) {
-        CentreOn(FormMain);
+        CentreOnOwner();
         EditFracGrowthConstant->setText(RealText(FormMain->FractalGrowthConstant));
         EditFracInitPopulation->setText(RealText(FormMain->FractalPopulation));
     }
@@ -282,8 +259,7 @@ void TFormFractal::ButtonInitPopulationClick() { RandomPosition(TrackBarInitPopu
 
 bool TFormFractal::ReadReal(const QLineEdit* edit, long double& value) {
     if (ParseReal(edit->text().toStdString(), value)) return true;
-    platform::MessageBox(this, QString("'%1' is not a valid floating point value.").arg(edit->text()), "Error",
-                         platform::MB_OK | platform::MB_ICONERROR);
+    platform::ErrorBox(this, QString("'%1' is not a valid floating point value.").arg(edit->text()));
     return false;
 }
 
@@ -292,11 +268,9 @@ bool TFormFractal::ParameterValue(const QLineEdit* edit, long double& value, boo
     if (!ParseReal(edit->text().toStdString(), v)) return false;
     if (!std::isfinite(v) || !(std::fabs(v) / kMillionth <= INT_MAX)) {
         if (report)
-            platform::MessageBox(this,
-                                 QString("'%1' cannot be used: the value must be a finite number "
-                                         "between -2147.483647 and 2147.483647.")
-                                     .arg(edit->text()),
-                                 "Error", platform::MB_OK | platform::MB_ICONERROR);
+            platform::ErrorBox(this, QString("'%1' cannot be used: the value must be a finite number "
+                                             "between -2147.483647 and 2147.483647.")
+                                         .arg(edit->text()));
         return false;
     }
     value = v;
@@ -348,8 +322,7 @@ void TFormFractal::DrawFeigenbaumGraph() {
                                std::pair{EditxStart, &p.x0}}) {
         if (!ReadReal(edit, *value)) return;
         if (!std::isfinite(*value)) {
-            platform::MessageBox(this, QString("'%1' is not a finite number.").arg(edit->text()), "Error",
-                                 platform::MB_OK | platform::MB_ICONERROR);
+            platform::ErrorBox(this, QString("'%1' is not a finite number.").arg(edit->text()));
             return;
         }
     }
@@ -360,13 +333,11 @@ void TFormFractal::DrawFeigenbaumGraph() {
     p.green = CheckBoxG->isChecked();
     p.blue = CheckBoxB->isChecked();
     if (p.colors < 1) {
-        platform::MessageBox(this, "The number of colors must be at least 1.", "Error",
-                             platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, "The number of colors must be at least 1.");
         return;
     }
     if (p.xMin == p.xMax) {
-        platform::MessageBox(this, "The minimum and the maximum \"x\" parameter must differ.", "Error",
-                             platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, "The minimum and the maximum \"x\" parameter must differ.");
         return;
     }
 

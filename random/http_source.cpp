@@ -29,11 +29,9 @@ bool TFormMain::RefillRandomHttp(const QString& caption) {
     const platform::HttpReply reply = platform::HttpGet(address);
     if (!reply.ok) {
         AbortEvp = true;
-        platform::MessageBox(this,
-                             "Failed to retrieve random numbers from the Internet: " +
-                                 // A user name and password in the address are never shown.
-                                 QString::fromStdString(WithoutUserInfo(reply.error, address)),
-                             "Error", platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, "Failed to retrieve random numbers from the Internet: " +
+                                     // A user name and password in the address are never shown.
+                                     QString::fromStdString(WithoutUserInfo(reply.error, address)));
         restoreCaption();
         return false;
     }
@@ -42,8 +40,7 @@ bool TFormMain::RefillRandomHttp(const QString& caption) {
     RandomIndex = 0;
     if (RandomCount == 0) {
         AbortEvp = true;
-        platform::MessageBox(this, "Couldn't retrieve any random numbers from the Internet.", "Error",
-                             platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, "Couldn't retrieve any random numbers from the Internet.");
         return false;
     }
     return true;

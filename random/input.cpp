@@ -1,6 +1,5 @@
 #include "random/input.h"
 
-#include "app/main.h"
 #include "platform/widgets.h"
 #include "random/sorted_combo.h"
 
@@ -46,7 +45,7 @@ TFormInputString::TFormInputString(QWidget* owner) : platform::Form(owner) {
 }
 
 void TFormInputString::FormShow() {
-    if (FormMain) CentreOn(FormMain);
+    CentreOnOwner();
 }
 
 void TFormInputString::showEvent(QShowEvent* event) {

@@ -93,9 +93,8 @@ std::int32_t TFormMain::ReadParallelPortBits() {
             if ((a & mask) == (b & mask)) {
                 if (--tries <= 0) {
                     AbortEvp = true;
-                    platform::MessageBox(this,
-                                         "No random bit generator seems to be connected to the parallel printer port.",
-                                         "Error", platform::MB_OK | platform::MB_ICONERROR);
+                    platform::ErrorBox(this,
+                                       "No random bit generator seems to be connected to the parallel printer port.");
                     if (FormParallelPort && FormParallelPort->isVisible()) FormParallelPort->setFocus();
                     return 0;
                 }
@@ -112,7 +111,7 @@ std::int32_t TFormMain::ReadParallelPortBits() {
 
 bool TFormMain::SetUpLptSource(bool showDialog) {
     const auto fail = [this](const QString& text) {
-        platform::MessageBox(this, text, "Error", platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, text);
         if (RandomSource == RndSrcLPT) SelectRandomSource(RndSrcProgram, QString(), QString(), false);
         return false;
     };

@@ -40,10 +40,9 @@ bool TFormMain::RefillNoiseSamples(std::int32_t need) {
         AbortEvp = true;
         // A Stop now would end the recording, which must go on.
         if (PlayState != psRecord) StopAudio();
-        platform::MessageBox(this,
-                             "The sound card input is in use by the recording or the live audio source. "
-                             "Choose another random source.",
-                             "Error", platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this,
+                           "The sound card input is in use by the recording or the live audio source. "
+                           "Choose another random source.");
         return false;
     }
 
@@ -96,8 +95,7 @@ bool TFormMain::RefillNoiseSamples(std::int32_t need) {
     if (samples < need) {
         AbortEvp = true;
         StopAudio();
-        platform::MessageBox(this, "Couldn't read any wave data from the sound card.", "Error",
-                             platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, "Couldn't read any wave data from the sound card.");
         return false;
     }
 

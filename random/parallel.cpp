@@ -1,6 +1,5 @@
 #include "random/parallel.h"
 
-#include "app/main.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,7 +74,7 @@ TFormParallelPort::TFormParallelPort(QWidget* owner) : platform::Form(owner) {
 }
 
 void TFormParallelPort::FormShow() {
-    if (FormMain) CentreOn(FormMain);
+    CentreOnOwner();
 }
 
 void TFormParallelPort::showEvent(QShowEvent* event) {

@@ -14,8 +14,6 @@
 
 namespace {
 QString FolderOf(const QString& path) { return platform::ExtractFilePath(path); }
-
-bool SeparateFolders() { return FormSettings && FormSettings->CheckBoxUseSeparateFolders->isChecked(); }
 }  // namespace
 
 void TFormMain::LogText(const std::string& text) {
@@ -23,6 +21,16 @@ void TFormMain::LogText(const std::string& text) {
     if (LogWriteError) return;  // reported when the file closes
     const std::string line = LogLine(text);
     if (std::fwrite(line.data(), 1, line.size(), LogFile) != line.size()) LogWriteError = errno ? errno : EIO;
+}
+
+bool TFormMain::OpenLogFile(const QString& path, bool append, const QString& refusalText) {
+    for (;;) {
+        LogFile = platform::OpenStreamForWriting(platform::BytesFromText(path), append);
+        if (LogFile) return true;
+        const int answer =
+            platform::MessageBox(this, refusalText, "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR);
+        if (answer != platform::IDRETRY) return false;
+    }
 }
 
 bool TFormMain::CloseLogFile() {
@@ -35,10 +43,8 @@ bool TFormMain::CloseLogFile() {
     LogWriteError = 0;
     const QString name = LogFileOpenName.isEmpty() ? LogFileName : LogFileOpenName;
     if (!error) return true;
-    platform::MessageBox(this,
-                         QString("Couldn't write the random numbers to '%1':\n%2")
-                             .arg(name, QString::fromLocal8Bit(std::strerror(error))),
-                         "Error", platform::MB_OK | platform::MB_ICONERROR);
+    platform::ErrorBox(this, QString("Couldn't write the random numbers to '%1':\n%2")
+                                 .arg(name, QString::fromLocal8Bit(std::strerror(error))));
     return false;
 }
 
@@ -72,13 +78,7 @@ void TFormMain::MenuExtrasWriteRNClick() {
 
     // Logging keeps its own file; a dump never starts while an EVP runs.
     if (LogFile) return;
-    for (;;) {
-        LogFile = platform::OpenStreamForWriting(platform::BytesFromText(path), false);
-        if (LogFile) break;
-        const int answer = platform::MessageBox(this, QString("Can't open log file '%1' for writing.").arg(path),
-                                                "Error", platform::MB_RETRYCANCEL | platform::MB_ICONERROR);
-        if (answer != platform::IDRETRY) return;
-    }
+    if (!OpenLogFile(path, false, QString("Can't open log file '%1' for writing.").arg(path))) return;
     LogFileOpenName = path;
     LogWriteError = 0;
 

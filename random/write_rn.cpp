@@ -1,6 +1,5 @@
 #include "random/write_rn.h"
 
-#include "app/main.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,7 +47,7 @@ TFormWriteRN::TFormWriteRN(QWidget* owner) : platform::Form(owner) {
 }
 
 void TFormWriteRN::FormShow() {
-    if (FormMain) CentreOn(FormMain);
+    CentreOnOwner();
     CSpinEditSamples->setFocus();
 }
 

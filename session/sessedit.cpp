@@ -23,7 +23,7 @@ TFormSessionEdit::TFormSessionEdit(QWidget* owner) : platform::Form(owner) {
 
 void TFormSessionEdit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget()) CentreOn(owner->window());
+    CentreOnOwner();
     EditString->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -101,7 +101,7 @@ QString TFormMain::MakeExportFileName() const {
 void TFormMain::ExportSequenceWav() {
     if (SequenceCount == 0 || !SessionCurrent) return;
     SaveDialogWAV.fileName = MakeExportFileName();
-    if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) SaveDialogWAV.initialDir = ExportFolder;
+    if (SeparateFolders()) SaveDialogWAV.initialDir = ExportFolder;
     if (!SaveDialogWAV.Execute(this)) return;
     ExportFolder = platform::ExtractFilePath(SaveDialogWAV.fileName);
     WriteWavFile(SaveDialogWAV.fileName, wwCurrentSequence);

@@ -72,7 +72,7 @@ struct FileCloser {
 }  // namespace
 
 void TFormMain::OpenSessionFile(const QString& path) {
-    if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) OpenDialogSession.initialDir = SessionFolder;
+    if (SeparateFolders()) OpenDialogSession.initialDir = SessionFolder;
     if (!path.isEmpty())
         OpenDialogSession.fileName = path;
     else if (!OpenDialogSession.Execute(this))
@@ -87,7 +87,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
         SessionFileName.clear();
         ShowSessionSequence();
         UpdateSessionControls(cmEditable);
-        platform::MessageBox(this, "Invalid session file.", "Error", platform::MB_OK | platform::MB_ICONERROR);
+        platform::ErrorBox(this, "Invalid session file.");
     };
 
     // A name that cannot be read (missing, or not a regular file) starts a
@@ -120,7 +120,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
     // the sound; an empty line names no sound, so nothing is loaded.
     SessionWavName = platform::TextFromBytes(line);
     if (!SessionWavName.isEmpty() && SessionWavName != WavFileName && LoadWavFile(SessionWavName) != 0) {
-        if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) OpenDialog.initialDir = WavFolder;
+        if (SeparateFolders()) OpenDialog.initialDir = WavFolder;
         OpenDialog.fileName = platform::ExtractFileName(SessionWavName);
         const int answer = platform::MessageBox(
             this,
@@ -172,7 +172,7 @@ int TFormMain::SaveSessionFile(bool ask) {
         SaveDialogSession.fileName = SessionFileName;
     else
         SaveDialogSession.fileName = SessionHead ? StampToFileName(SessionHead->DateTime) : QString();
-    if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) SaveDialogSession.initialDir = SessionFolder;
+    if (SeparateFolders()) SaveDialogSession.initialDir = SessionFolder;
     if (!SaveDialogSession.Execute(this)) return 1;
     SessionFolder = platform::ExtractFilePath(SaveDialogSession.fileName);
     SessionFileName = SaveDialogSession.fileName;

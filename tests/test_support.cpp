@@ -1,23 +1,9 @@
 #include "test_support.h"
 
-#include "app/about.h"
 #include "app/main.h"
 #include "app/program.h"
-#include "app/settings.h"
-#include "engine/autocut.h"
-#include "engine/echodlg.h"
-#include "engine/feedback.h"
-#include "engine/reclevel.h"
-#include "engine/recparam.h"
-#include "engine/speed.h"
 #include "platform/byte_text.h"
-#include "random/fractal.h"
-#include "random/input.h"
-#include "random/manual_rng.h"
-#include "random/parallel.h"
-#include "random/write_rn.h"
 #include "platform/replace_file.h"
-#include "session/sessedit.h"
 
 #include "platform/window_frame.h"
 
@@ -111,26 +97,6 @@ void CreateProgramForms() {
         (std::filesystem::temp_directory_path() / ("tromvale-test-no-settings-" + std::to_string(::getpid())) /
          "tromvale.ini")
             .string());
-}
-
-void DestroyForms() {
-    // The dialogs are children of the main window and go with it.
-    delete FormMain;
-    FormMain = nullptr;
-    FormSessionEdit = nullptr;
-    FormAbout = nullptr;
-    FormFractal = nullptr;
-    FormWriteRN = nullptr;
-    FormEcho = nullptr;
-    FormVisualFeedbackWindow = nullptr;
-    FormSpeedControlWindow = nullptr;
-    FormRecParam = nullptr;
-    FormSettings = nullptr;
-    FormInputString = nullptr;
-    FormManualRandom = nullptr;
-    FormRecLevel = nullptr;
-    FormParallelPort = nullptr;
-    FormAutoCut = nullptr;
 }
 
 QString UseSettingsFile(const TempDir& dir, const std::string& content) {

@@ -2,6 +2,7 @@
 // What window tests share: the program's windows made fresh for each test,
 // and scripted answers for message boxes, modal dialogs and file dialogs.
 
+#include "app/program.h"
 #include "platform/dialogs.h"
 
 #include <QString>
@@ -48,7 +49,7 @@ private:
 // Creates the fifteen windows as the program does; DestroyForms frees them
 // and clears the global pointers.
 void CreateProgramForms();
-void DestroyForms();
+using ::DestroyForms;
 
 class TempDir;
 // Makes the program keep its settings in dir/tromvale.ini, which holds

@@ -42,19 +42,17 @@ int TFormMain::WriteWavFile(const QString& path, TWavWriteMode mode, platform::E
     switch (status) {
         case WavSaveStatus::Ok: return 0;
         case WavSaveStatus::CannotCreate:
-            platform::MessageBox(this, QString("Can't open WAV file '%1' for writing.").arg(path), "Error",
-                                 platform::MB_OK | platform::MB_ICONERROR);
+            platform::ErrorBox(this, QString("Can't open WAV file '%1' for writing.").arg(path));
             return 1;
         case WavSaveStatus::WriteFailed:
-            platform::MessageBox(this, QString("Can't write to WAV file '%1'.").arg(path), "Error",
-                                 platform::MB_OK | platform::MB_ICONERROR);
+            platform::ErrorBox(this, QString("Can't write to WAV file '%1'.").arg(path));
             return 1;
     }
     return 1;
 }
 
 void TFormMain::OpenWavFile(const QString& path) {
-    if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) OpenDialog.initialDir = WavFolder;
+    if (SeparateFolders()) OpenDialog.initialDir = WavFolder;
     if (!path.isEmpty()) {
         OpenDialog.fileName = path;
     } else if (!OpenDialog.Execute(this)) {
@@ -85,7 +83,7 @@ int TFormMain::SaveWavAs(bool ask) {
         if (answer != platform::IDYES) return 1;
     }
     SaveDialog.fileName = WavFileName;
-    if (FormSettings->CheckBoxUseSeparateFolders->isChecked()) SaveDialog.initialDir = WavFolder;
+    if (SeparateFolders()) SaveDialog.initialDir = WavFolder;
     if (!SaveDialog.Execute(this)) return 1;
     const QString chosen = SaveDialog.fileName;
     WavFolder = platform::ExtractFilePath(chosen);

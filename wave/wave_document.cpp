@@ -70,19 +70,13 @@ frame_t TFormMain::FindZeroCrossing(frame_t start) const {
     return FindRisingZeroCrossing(SampleData.get(), SampleCount, start, FrameSize, WaveFormat.wBitsPerSample);
 }
 
-namespace {
-void ErrorBox(QWidget* owner, const QString& text) {
-    platform::MessageBox(owner, text, "Error", platform::MB_OK | platform::MB_ICONERROR);
-}
-}  // namespace
-
 int TFormMain::LoadWavFile(const QString& path) {
     if (CloseWav() == 1) return 1;
 
     // Only a regular file: a fifo would hold the window, a device never ends.
     std::FILE* stream = platform::OpenStreamForReading(platform::BytesFromText(path));
     if (!stream) {
-        ErrorBox(this, QString("Can't open WAV file '%1'.").arg(path));
+        platform::ErrorBox(this, QString("Can't open WAV file '%1'.").arg(path));
         return 1;
     }
     WavReadResult read;
@@ -100,7 +94,7 @@ int TFormMain::LoadWavFile(const QString& path) {
             RiffChunkNotFound("data");
             return 1;
         case WavReadResult::OutOfMemory:
-            ErrorBox(this, QString("Not enough memory to load WAV file '%1'.").arg(path));
+            platform::ErrorBox(this, QString("Not enough memory to load WAV file '%1'.").arg(path));
             return 1;
         case WavReadResult::Ok: break;
     }
@@ -109,15 +103,16 @@ int TFormMain::LoadWavFile(const QString& path) {
     SampleData = std::move(read.data);
     DataSize = read.dataSize;
     FreeCueArray();
-    if (read.cueCountMismatch) ErrorBox(this, "Number of found Cue points doesn't match size of cue chunk.");
+    if (read.cueCountMismatch) platform::ErrorBox(this, "Number of found Cue points doesn't match size of cue chunk.");
     CueArray = std::move(read.cues);
     CueCount = static_cast<std::int32_t>(CueArray.size());
 
     if (!IsAcceptedPcmFormat(WaveFormat)) {
-        ErrorBox(this,
-                 "This WAV file is not a standard PCM file. Tromvale can only process mono or stereo Windows PCM "
-                 "files with 8 or 16 bits per sample. Please choose another WAV file, or try to open this file in a "
-                 "sound editor and then save it as a Windows PCM file.");
+        platform::ErrorBox(
+            this,
+            "This WAV file is not a standard PCM file. Tromvale can only process mono or stereo Windows PCM "
+            "files with 8 or 16 bits per sample. Please choose another WAV file, or try to open this file in a "
+            "sound editor and then save it as a Windows PCM file.");
         ClearWav();
         SetPlayState(psIdle);
         return 1;
