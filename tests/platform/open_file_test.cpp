@@ -159,7 +159,9 @@ TEST(OpenStreamForWriting, LogsGoToFilesAndDevicesAndNeverWaitForAReader) {
         }
         EXPECT_GE(std::fputs("ab", stream), 0);
         EXPECT_EQ(std::fclose(stream), 0);
-        if (c.after) EXPECT_EQ(ReadBytes(path), c.after);
+        if (c.after) {
+            EXPECT_EQ(ReadBytes(path), c.after);
+        }
     }
 }
 
