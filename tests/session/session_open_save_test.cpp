@@ -6,7 +6,7 @@
 #include "app/settings.h"
 #include "platform/application.h"
 #include "platform/byte_text.h"
-#include "session/session_file.h"
+#include "session/session_format.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "session/session_file.h"
+#include "session/session_format.h"
 
 #include "session/read_line.h"
 #include "session/scan_int.h"
