@@ -17,7 +17,7 @@ void TFormMain::ConnectEngineCommands() {
     connect(MenuFileStop, &QAction::triggered, this, [this] { StopAudio(); });
     connect(TimerRandomPlay, &QTimer::timeout, this, [this] { StopAudio(); });
 
-    // A check set by code counts as a click, as it does in the class library.
+    // toggled, not clicked: a check set by code updates the controls as a click does.
     for (QCheckBox* box : {CheckBoxUseCueList, CheckBoxSegTo, CheckBoxZeroCrossAdjust, CheckBoxCrossFade})
         connect(box, &QCheckBox::toggled, this, [this] { UpdateSegmentControls(cmEditable); });
 

@@ -49,8 +49,9 @@ using ModalHandler = std::function<int(QDialog&)>;
 int ShowModal(QDialog& dialog);
 void SetModalHandler(ModalHandler handler);
 
-// A file-open or file-save dialog with the fields of the class library's
-// component. Filter strings use its "Text (*.a)|*.a|All Files (*.*)|*.*" form.
+// A file-open or file-save dialog, described by its fields so that tests can
+// read and answer it. Filter strings take the "Text (*.a)|*.a|All Files (*.*)|*.*"
+// form.
 struct FileDialog {
     enum Kind { Open, Save };
     Kind kind = Open;
