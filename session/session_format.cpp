@@ -1,3 +1,5 @@
+// Reading and writing the session file's lines over stdio streams.
+
 #include "session/session_format.h"
 
 #include "session/read_line.h"

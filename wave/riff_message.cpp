@@ -1,3 +1,5 @@
+// The box that names a RIFF chunk the file lacks.
+
 #include "wave/riff_message.h"
 
 #include "platform/dialogs.h"
