@@ -270,8 +270,8 @@ FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
 }
 
 FileSizeLimit::~FileSizeLimit() {
-    const rlimit old{rlim_t(old_[0]), rlim_t(old_[1])};
     if (!saved_) return;
+    const rlimit old{rlim_t(old_[0]), rlim_t(old_[1])};
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal_);
 }
