@@ -73,8 +73,8 @@ int ShowModal(QDialog& dialog) {
 
 void SetModalHandler(ModalHandler handler) { g_modalHandler = std::move(handler); }
 
-QString ConvertFilter(const QString& classLibraryFilter) {
-    const QStringList parts = classLibraryFilter.split('|');
+QString ConvertFilter(const QString& barFilter) {
+    const QStringList parts = barFilter.split('|');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];

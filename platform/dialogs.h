@@ -94,8 +94,9 @@ void SetFontDialogHandler(FontDialogHandler handler);
 // than over a window that has no place yet.
 QWidget* MessageBoxParent(QWidget* owner);
 
-// Pure helpers, exposed for tests.
-QString ConvertFilter(const QString& classLibraryFilter);
+// Pure helpers, exposed for tests. ConvertFilter turns a "Name|*.a;*.b|..." filter
+// into the ";;"-separated form of the Qt file dialog.
+QString ConvertFilter(const QString& barFilter);
 QString ApplyDefaultExtension(const QString& path, const QString& defaultExt);
 // The folder part of a path including its trailing separator ('/' or '\\'), or empty.
 QString ExtractFilePath(const QString& path);
