@@ -1,3 +1,5 @@
+// The play, pause, stop and Make EVP commands, and the handlers of the segment controls.
+
 #include "app/main.h"
 #include "app/spin_snap.h"
 

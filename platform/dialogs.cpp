@@ -1,3 +1,5 @@
+// Message boxes, modal dialogs and the file and font dialogs, each answerable by a test; file-name parts.
+
 #include "platform/dialogs.h"
 
 #include "platform/byte_text.h"
