@@ -1,3 +1,5 @@
+// The File menu's and tool bar's open, save and exit commands.
+
 #include "app/main.h"
 
 #include <QAction>

@@ -1,3 +1,5 @@
+// The main window's life: creation, showing, closing, dropped files and the wait cursor.
+
 #include "app/main.h"
 
 #include "app/about.h"

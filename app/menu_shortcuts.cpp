@@ -1,3 +1,5 @@
+// The keys of enabled menu items win over the accelerators of a window's fields.
+
 #include "app/menu_shortcuts.h"
 
 #include <QAction>

@@ -1,3 +1,5 @@
+// Step snapping of the spin edits, and the handlers of the segment and play-time spin edits.
+
 #include "app/spin_snap.h"
 
 #include "app/main.h"

@@ -1,3 +1,5 @@
+// The play, pause, stop and Make EVP commands, and the handlers of the segment controls.
+
 #include "app/main.h"
 #include "app/spin_snap.h"
 
@@ -17,7 +19,7 @@ void TFormMain::ConnectEngineCommands() {
     connect(MenuFileStop, &QAction::triggered, this, [this] { StopAudio(); });
     connect(TimerRandomPlay, &QTimer::timeout, this, [this] { StopAudio(); });
 
-    // A check set by code counts as a click, as it does in the class library.
+    // toggled, not clicked: a check set by code updates the controls as a click does.
     for (QCheckBox* box : {CheckBoxUseCueList, CheckBoxSegTo, CheckBoxZeroCrossAdjust, CheckBoxCrossFade})
         connect(box, &QCheckBox::toggled, this, [this] { UpdateSegmentControls(cmEditable); });
 

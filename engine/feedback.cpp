@@ -1,3 +1,5 @@
+// The visual feedback window, and the stand-in symbols for a missing "Wingdings" font.
+
 #include "engine/feedback.h"
 
 #include "app/main.h"

@@ -1,3 +1,5 @@
+// The play state, and which controls it enables and disables.
+
 #include "app/main.h"
 
 #include "platform/widgets.h"

@@ -1,3 +1,5 @@
+// The speed control tool window and its slider.
+
 #include "engine/speed.h"
 
 #include "app/main.h"

@@ -4,7 +4,7 @@
 // and the second write must give the same bytes.
 
 #include "session/read_line.h"
-#include "session/session_file.h"
+#include "session/session_format.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Choosing the ALSA PCM names the device lists offer, and whether a sound server runs.
+
 #include "platform/alsa_devices.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The application object, the screen cursor, the title and the posted window messages.
+
 #include "platform/application.h"
 
 #include "platform/dialogs.h"

@@ -10,15 +10,15 @@
 
 namespace platform {
 
-// Keeps the event loop running when a handler throws: the message is shown
-// in a box, as the class library's message loop does.
+// Keeps the event loop running when a handler throws: the exception's
+// message is shown in an error box and the loop goes on.
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Cursor values of the class library.
+// The screen cursors the program sets: the normal one and the hourglass.
 enum : int { crDefault = 0, crHourGlass = -11 };
 // Sets the cursor for the whole screen (not a stack: the last call wins).
 void SetScreenCursor(int cursor);

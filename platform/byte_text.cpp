@@ -1,3 +1,5 @@
+// File names and setting values as bytes: the conversion to and from text that keeps non-UTF-8 bytes.
+
 #include "platform/byte_text.h"
 
 #include <QFile>

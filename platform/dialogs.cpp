@@ -1,3 +1,5 @@
+// Message boxes, modal dialogs and the file and font dialogs, each answerable by a test; file-name parts.
+
 #include "platform/dialogs.h"
 
 #include "platform/byte_text.h"
@@ -75,8 +77,8 @@ int ShowModal(QDialog& dialog) {
 
 void SetModalHandler(ModalHandler handler) { g_modalHandler = std::move(handler); }
 
-QString ConvertFilter(const QString& classLibraryFilter) {
-    const QStringList parts = classLibraryFilter.split('|');
+QString ConvertFilter(const QString& barFilter) {
+    const QStringList parts = barFilter.split('|');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];

@@ -51,8 +51,9 @@ using ModalHandler = std::function<int(QDialog&)>;
 int ShowModal(QDialog& dialog);
 void SetModalHandler(ModalHandler handler);
 
-// A file-open or file-save dialog with the fields of the class library's
-// component. Filter strings use its "Text (*.a)|*.a|All Files (*.*)|*.*" form.
+// A file-open or file-save dialog, described by its fields so that tests can
+// read and answer it. Filter strings take the "Text (*.a)|*.a|All Files (*.*)|*.*"
+// form.
 struct FileDialog {
     enum Kind { Open, Save };
     Kind kind = Open;
@@ -95,8 +96,9 @@ void SetFontDialogHandler(FontDialogHandler handler);
 // than over a window that has no place yet.
 QWidget* MessageBoxParent(QWidget* owner);
 
-// Pure helpers, exposed for tests.
-QString ConvertFilter(const QString& classLibraryFilter);
+// Pure helpers, exposed for tests. ConvertFilter turns a "Name|*.a;*.b|..." filter
+// into the ";;"-separated form of the Qt file dialog.
+QString ConvertFilter(const QString& barFilter);
 QString ApplyDefaultExtension(const QString& path, const QString& defaultExt);
 // The folder part of a path including its trailing separator ('/' or '\\'), or empty.
 QString ExtractFilePath(const QString& path);

@@ -1,3 +1,5 @@
+// Dialog and tool windows: centring on a window, Escape that closes nothing, the OK/Cancel row.
+
 #include "platform/form.h"
 
 #include "platform/window_frame.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The program's dialog and tool windows. As in the class library's forms,
-// Escape closes nothing: only a window's own buttons and its close box do.
+// The program's dialog and tool windows. Escape closes none of them: only a
+// window's own buttons and its close box do.
 
 #include <QDialog>
 #include <QString>

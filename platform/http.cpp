@@ -1,3 +1,5 @@
+// The blocking HTTP GET over libcurl, and the messages for its failures.
+
 #include "platform/http.h"
 
 #include "platform/paint_only_wait.h"

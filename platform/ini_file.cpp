@@ -1,3 +1,5 @@
+// Reading, editing and saving the settings file's sections and keys.
+
 #include "platform/ini_file.h"
 
 #include "platform/open_file.h"

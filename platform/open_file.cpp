@@ -1,3 +1,5 @@
+// Opening files for reading, writing or a log without waiting on a fifo, terminal or device.
+
 #include "platform/open_file.h"
 
 #include <algorithm>

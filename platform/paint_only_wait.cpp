@@ -1,3 +1,5 @@
+// Waiting for work on another thread while the window only repaints.
+
 #include "platform/paint_only_wait.h"
 
 #include <QAbstractEventDispatcher>

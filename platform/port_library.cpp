@@ -1,3 +1,5 @@
+// Loading the port-access library by its full path, and the high-resolution counter.
+
 #include "platform/port_library.h"
 
 #include <dlfcn.h>

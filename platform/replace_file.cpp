@@ -1,3 +1,5 @@
+// Saving through a new file beside the target that is renamed over it once every write succeeded.
+
 #include "platform/replace_file.h"
 
 #include <cerrno>

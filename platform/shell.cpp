@@ -1,3 +1,5 @@
+// Opening documents with the desktop's handler and starting programs without a shell.
+
 #include "platform/shell.h"
 
 #include "platform/byte_text.h"

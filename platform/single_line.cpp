@@ -1,3 +1,5 @@
+// The validator that turns the control characters of a one-line edit into blanks.
+
 #include "platform/single_line.h"
 
 #include <QLineEdit>

@@ -1,3 +1,5 @@
+// The spin edit, level bar, radio group and compact button, and the colour rule of fields.
+
 #include "platform/widgets.h"
 
 #include <QApplication>

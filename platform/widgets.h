@@ -1,7 +1,7 @@
 #pragma once
-// Small widgets that stand in for the class library's sample components and
-// for the radio group, plus the colour rule of editable fields. Nothing here
-// knows about EVPs.
+// The small widgets the windows are built from (a spin edit, a level bar,
+// a radio group, a compact button), plus the colour rule of editable fields.
+// Nothing here knows about EVPs.
 
 #include <QButtonGroup>
 #include <QColor>

@@ -1,3 +1,5 @@
+// Reading one text line of any length, without its LF or CR LF.
+
 #include "session/read_line.h"
 
 bool ReadLine(std::FILE* stream, std::string& line) {

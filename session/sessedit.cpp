@@ -1,3 +1,5 @@
+// The session question dialog: its set-up, and where it stands and what it focuses when shown.
+
 #include "session/sessedit.h"
 
 #include "platform/single_line.h"

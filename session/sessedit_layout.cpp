@@ -1,3 +1,5 @@
+// The widgets and layout of the session question dialog.
+
 #include "session/sessedit.h"
 
 #include <QHBoxLayout>

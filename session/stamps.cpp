@@ -1,3 +1,5 @@
+// Making, parsing and showing a session entry's date stamp.
+
 #include "session/stamps.h"
 
 #include "session/scan_int.h"

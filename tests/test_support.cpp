@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -220,6 +221,25 @@ bool SaveCalls::EveryRenameWasSynced() const {
     for (const auto& [from, to] : renamed)
         if (std::find(synced.begin(), synced.end(), from) == synced.end()) return false;
     return true;
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+    rlimit old{};
+    if (::getrlimit(RLIMIT_FSIZE, &old) != 0) return;
+    saved_ = true;
+    old_[0] = old.rlim_cur;
+    old_[1] = old.rlim_max;
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = old;
+    low.rlim_cur = rlim_t(bytes);
+    ok = ::setrlimit(RLIMIT_FSIZE, &low) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    if (!saved_) return;
+    const rlimit old{rlim_t(old_[0]), rlim_t(old_[1])};
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal_);
 }
 
 Deadline::Deadline(unsigned seconds) {

@@ -114,6 +114,23 @@ public:
 // Runs step once with a save's fsync failing and once with its rename failing.
 void WithEachSaveCallFailing(const std::function<void()>& step);
 
+// Fails every write past the given size of a file (EFBIG) while it lives,
+// as a full disk fails a save, without the SIGXFSZ that would end the test;
+// ok tells whether the limit was set.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok = false;
+
+private:
+    bool saved_ = false;
+    std::uint64_t old_[2] = {};  // the limit's soft and hard values before
+    void (*oldSignal_)(int) = nullptr;
+};
+
 // Ends the test binary with a message when it is still alive after the
 // given seconds: a read that waits (a fifo, a device) would otherwise hold
 // the test for good.

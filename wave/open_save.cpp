@@ -1,3 +1,5 @@
+// Opening, saving and closing the sound as a WAV file.
+
 #include "app/main.h"
 
 #include "app/settings.h"

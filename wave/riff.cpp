@@ -1,3 +1,5 @@
+// Four-character codes and descending into and out of RIFF chunks.
+
 #include "wave/riff.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // Walking the chunks of a RIFF file on an open stream. The functions read and
 // seek on the stream; they never open or close it.
 
-#include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -27,5 +26,3 @@ std::string FourccToString(std::uint32_t code);
 int RiffDescend(std::FILE* stream, RiffChunkInfo& chunk, const RiffChunkInfo* parent);
 // Moves the stream to the end of the chunk's data; 0 on success.
 int RiffAscend(std::FILE* stream, const RiffChunkInfo& chunk);
-// Tells the user that a chunk is missing.
-void RiffChunkNotFound(const QString& id);

@@ -1,3 +1,5 @@
+// Reading and writing one sample of a frame, rising zero crossings, and time texts.
+
 #include "wave/samples.h"
 
 #include <algorithm>

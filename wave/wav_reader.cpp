@@ -1,3 +1,5 @@
+// Reading a WAV file's format, samples, cue points and labels into memory.
+
 #include "wave/wav_reader.h"
 
 #include "wave/riff.h"

@@ -1,3 +1,5 @@
+// Writing a WAV file's format, samples, cue list and labels, and saving it in place of the old one.
+
 #include "wave/wav_writer.h"
 
 #include <algorithm>

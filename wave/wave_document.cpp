@@ -5,7 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/open_file.h"
 #include "wave/samples.h"
-#include "wave/riff.h"
+#include "wave/riff_message.h"
 #include "wave/wav_reader.h"
 
 #include <cstdio>

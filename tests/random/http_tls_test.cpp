@@ -9,18 +9,12 @@
 
 #if TROMVALE_TEST_TLS
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -43,47 +37,34 @@ public:
         SSL_CTX_use_certificate(ctx_, cert_);
         SSL_CTX_use_PrivateKey(ctx_, key_);
 
-        listen_ = random_test::ListenOnLoopback(port_, 4);
-        thread_ = std::thread([this] { Run(); });
+        server_.Start([this](int c) { Serve(c); });
     }
     ~LoopbackTlsServer() {
-        stop_ = true;
-        thread_.join();
-        ::close(listen_);
+        server_.Stop();
         SSL_CTX_free(ctx_);
         X509_free(cert_);
         EVP_PKEY_free(key_);
     }
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     std::atomic<int> served{0};
 
 private:
-    void Run() {
-        while (!stop_) {
-            pollfd p{listen_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            const int c = ::accept(listen_, nullptr, nullptr);
-            if (c < 0) continue;
-            SSL* ssl = SSL_new(ctx_);
-            SSL_set_fd(ssl, c);
-            if (SSL_accept(ssl) == 1) {
-                char buffer[2048];
-                SSL_read(ssl, buffer, sizeof buffer);
-                const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n1\n";
-                SSL_write(ssl, reply.data(), int(reply.size()));
-                ++served;
-            }
-            SSL_free(ssl);
-            ::close(c);
+    void Serve(int c) {
+        SSL* ssl = SSL_new(ctx_);
+        SSL_set_fd(ssl, c);
+        if (SSL_accept(ssl) == 1) {
+            char buffer[2048];
+            SSL_read(ssl, buffer, sizeof buffer);
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n1\n";
+            SSL_write(ssl, reply.data(), int(reply.size()));
+            ++served;
         }
+        SSL_free(ssl);
     }
     EVP_PKEY* key_ = nullptr;
     X509* cert_ = nullptr;
     SSL_CTX* ctx_ = nullptr;
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    random_test::LoopbackServer server_{4};
 };
 
 TEST(HttpGetTls, AnUnverifiedCertificateIsRefused) {

@@ -8,18 +8,14 @@
 #include "portlib/port_sim.h"
 #include "loopback_socket.h"
 
-#include <arpa/inet.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace random_test {
@@ -33,18 +29,12 @@ public:
     using Handler = std::function<std::string(const std::string& path)>;
 
     explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
-        listen_ = ListenOnLoopback(port_, 8);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~LoopbackHttpServer() {
-        stop_ = true;
-        thread_.join();
-        ::close(listen_);
+        server_.Start([this](int c) { Serve(c); });
     }
 
     void Trickle(int ms) { trickleMs_ = ms; }
-    int port() const { return port_; }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return server_.port(); }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port()); }
     std::vector<std::string> paths() {
         std::lock_guard lock(mutex_);
         return paths_;
@@ -56,56 +46,45 @@ public:
     }
 
 private:
-    void Run() {
-        while (!stop_) {
-            pollfd p{listen_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            const int c = ::accept(listen_, nullptr, nullptr);
-            if (c < 0) continue;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
+    void Serve(int c) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            pollfd q{c, POLLIN, 0};
+            if (::poll(&q, 1, 1000) <= 0) break;
+            const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            request.append(buffer, std::size_t(n));
+        }
+        const std::size_t sp1 = request.find(' ');
+        const std::size_t sp2 = request.find(' ', sp1 + 1);
+        const std::string path = sp1 == std::string::npos ? std::string() : request.substr(sp1 + 1, sp2 - sp1 - 1);
+        {
+            std::lock_guard lock(mutex_);
+            paths_.push_back(path);
+        }
+        const std::string reply = handler_(path);
+        if (reply.empty()) {
+            // A server that never answers: hold the connection open.
+            while (!server_.stopping()) {
                 pollfd q{c, POLLIN, 0};
-                if (::poll(&q, 1, 1000) <= 0) break;
-                const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
-                if (n <= 0) break;
-                request.append(buffer, std::size_t(n));
+                if (::poll(&q, 1, 20) > 0 && ::recv(c, buffer, sizeof buffer, 0) <= 0) break;
             }
-            const std::size_t sp1 = request.find(' ');
-            const std::size_t sp2 = request.find(' ', sp1 + 1);
-            const std::string path =
-                sp1 == std::string::npos ? std::string() : request.substr(sp1 + 1, sp2 - sp1 - 1);
-            {
-                std::lock_guard lock(mutex_);
-                paths_.push_back(path);
+        } else if (trickleMs_ > 0) {
+            for (std::size_t i = 0; i < reply.size() && !server_.stopping(); ++i) {
+                if (::send(c, reply.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+                ::poll(nullptr, 0, trickleMs_);
             }
-            const std::string reply = handler_(path);
-            if (reply.empty()) {
-                // A server that never answers: hold the connection open.
-                while (!stop_) {
-                    pollfd q{c, POLLIN, 0};
-                    if (::poll(&q, 1, 20) > 0 && ::recv(c, buffer, sizeof buffer, 0) <= 0) break;
-                }
-            } else if (trickleMs_ > 0) {
-                for (std::size_t i = 0; i < reply.size() && !stop_; ++i) {
-                    if (::send(c, reply.data() + i, 1, MSG_NOSIGNAL) != 1) break;
-                    ::poll(nullptr, 0, trickleMs_);
-                }
-            } else {
-                ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            }
-            ::close(c);
+        } else {
+            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
         }
     }
 
     Handler handler_;
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
     std::atomic<int> trickleMs_{0};
-    std::thread thread_;
     std::mutex mutex_;
     std::vector<std::string> paths_;
+    LoopbackServer server_{8};  // last: stopped before the members it serves with go
 };
 
 // The entries of the simulated port library that the program has loaded.

@@ -1,6 +1,7 @@
 #include "riff_bytes.h"
 #include "test_support.h"
 #include "wave/riff.h"
+#include "wave/riff_message.h"
 
 #include <gtest/gtest.h>
 

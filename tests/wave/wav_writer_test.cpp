@@ -9,11 +9,9 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -389,16 +387,12 @@ TEST(SaveWav, WriteFailureLeavesOldFile) {
     const fs::path target = dir.path() / "old.wav";
     testing_support::WriteBytes(target, "old contents");
 
-    // A file-size limit fails the writes as a full disk does.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit low = old;
-    low.rlim_cur = 1000;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-    const WavSaveStatus status = f.Save(target);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    WavSaveStatus status = WavSaveStatus::Ok;
+    {
+        const testing_support::FileSizeLimit full(1000);
+        ASSERT_TRUE(full.ok);
+        status = f.Save(target);
+    }
 
     EXPECT_EQ(status, WavSaveStatus::WriteFailed);
     EXPECT_EQ(testing_support::ReadBytes(target), "old contents");

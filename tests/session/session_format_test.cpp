@@ -1,7 +1,7 @@
 // The session file as text: which headers are taken, how a segment line
 // reads, where the entries end, and the exact lines written.
 
-#include "session/session_file.h"
+#include "session/session_format.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Tests that press keys on the main window: it must be the active window,
 // and a recorded EVP enables every session button and item.
 
-#include "engine_fixture.h"
+#include "engine/engine_fixture.h"
 
 #include <QDialog>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Step snapping of the spin edits and the segment option handlers.
 
-#include "engine_fixture.h"
+#include "engine/engine_fixture.h"
 
 #include "app/spin_snap.h"
 #include "engine/crossfade.h"

@@ -8,7 +8,7 @@
 #include "platform/open_file.h"
 #include "platform/replace_file.h"
 #include "session/read_line.h"
-#include "session/session_file.h"
+#include "session/session_format.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // GetRandomNumber over the program's source, the log, and the log's opening
 // by Make EVP.
 
-#include "engine_fixture.h"
+#include "engine/engine_fixture.h"
 
 #include <climits>
 #include <filesystem>

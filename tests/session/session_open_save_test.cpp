@@ -6,12 +6,10 @@
 #include "app/settings.h"
 #include "platform/application.h"
 #include "platform/byte_text.h"
-#include "session/session_file.h"
+#include "session/session_format.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 
 using namespace testing_support;
@@ -388,18 +386,14 @@ TEST_F(SessionFilesTest, ADiskThatFillsWhileSavingKeepsTheOldFileAndSaysSo) {
     f->SessionHead->Question = QString(5000, 'x');
     f->SessionModified = true;
 
-    // A file-size limit fails the writes as a full disk does.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit low = old;
-    low.rlim_cur = 1000;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
     ui.AnswerFile(path);
     ui.AnswerBox(platform::IDCANCEL);
-    const int result = f->SaveSessionFile(false);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    int result = 0;
+    {
+        const testing_support::FileSizeLimit full(1000);
+        ASSERT_TRUE(full.ok);
+        result = f->SaveSessionFile(false);
+    }
 
     EXPECT_EQ(result, 1);
     ASSERT_EQ(ui.boxes.size(), 1u);

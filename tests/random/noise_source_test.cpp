@@ -2,7 +2,7 @@
 // asks for, the numbers it draws from the captured noise, the boost and the
 // meter, and what ends a capture.
 
-#include "input_fixture.h"
+#include "engine/input_fixture.h"
 
 #include "app/settings.h"
 

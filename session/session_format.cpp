@@ -1,4 +1,6 @@
-#include "session/session_file.h"
+// Reading and writing the session file's lines over stdio streams.
+
+#include "session/session_format.h"
 
 #include "session/read_line.h"
 #include "session/scan_int.h"
