@@ -1,3 +1,5 @@
+// The About box: its drawn picture, its labels and the click that closes it.
+
 #include "app/about.h"
 
 

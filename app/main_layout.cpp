@@ -1,3 +1,5 @@
+// Building the main window's controls, menus, tool buttons, status bar and dialogs.
+
 #include "app/main_layout.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// Making and destroying the program's windows, and the run of the program.
+
 #include "app/program.h"
 
 #include "app/about.h"

@@ -1,3 +1,5 @@
+// The Settings dialog's controls, its "Save now" button and the separate-folders switch.
+
 #include "app/settings.h"
 
 #include "app/main.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The Settings dialog.
 #include "platform/form.h"
 #include "platform/widgets.h"
 

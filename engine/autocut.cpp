@@ -1,3 +1,5 @@
+// The "Auto-cut parameters" dialog's controls.
+
 #include "engine/autocut.h"
 
 #include "platform/dialogs.h"

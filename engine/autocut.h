@@ -1,4 +1,5 @@
 #pragma once
+// The "Auto-cut parameters" dialog.
 #include "platform/form.h"
 #include "platform/widgets.h"
 

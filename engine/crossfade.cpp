@@ -1,3 +1,5 @@
+// Cross-fade rendering: the fade shapes and the mixing of one block.
+
 // The frame loop is worth full vectorisation; the rest of the program is
 // built for size and debugging.
 #if defined(__GNUC__) && !defined(__clang__)

@@ -1,3 +1,5 @@
+// The "Echo parameters" dialog's controls and the delay and decay texts.
+
 #include "engine/echodlg.h"
 
 #include "platform/dialogs.h"

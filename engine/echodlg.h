@@ -1,4 +1,5 @@
 #pragma once
+// The "Echo parameters" dialog.
 #include "platform/form.h"
 
 #include <QLabel>

@@ -1,4 +1,5 @@
 #pragma once
+// The visual feedback window.
 #include "platform/form.h"
 #include "platform/dialogs.h"
 

@@ -1,3 +1,5 @@
+// The "Input Level" tool window: its scales, the held level and clip lamp, and the boost.
+
 #include "engine/reclevel.h"
 
 #include "engine/effects/boost.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The "Input Level" tool window.
 #include "platform/form.h"
 #include "platform/widgets.h"
 

@@ -1,3 +1,5 @@
+// The "Recording parameters" dialog's controls and its two groups of options.
+
 #include "engine/recparam.h"
 
 #include "platform/dialogs.h"

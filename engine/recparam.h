@@ -1,4 +1,5 @@
 #pragma once
+// The "Recording parameters" dialog.
 #include "platform/form.h"
 #include "platform/widgets.h"
 

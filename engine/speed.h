@@ -1,4 +1,5 @@
 #pragma once
+// The speed control tool window.
 #include "platform/form.h"
 #include <QDialog>
 #include <QLabel>

@@ -1,3 +1,6 @@
+// The waveOut/waveIn calls over the chosen backend: the open devices, their
+// header queues, resampling for the playback rate and the wake of the GUI thread.
+
 #include "platform/wave.h"
 
 #include "platform/application.h"

@@ -1,3 +1,5 @@
+// The ALSA backend: each open device's PCM thread and the GUI thread's side of it.
+
 #include "platform/wave_alsa.h"
 
 #include "platform/alsa_devices.h"

@@ -1,3 +1,5 @@
+// The simulated sound devices that tests drive.
+
 #include "platform/wave_sim.h"
 
 #include <algorithm>

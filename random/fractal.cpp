@@ -1,3 +1,6 @@
+// The fractal equation dialog: its controls, the parameters and the bifurcation
+// graph with its zoom by mouse clicks.
+
 #include "random/fractal.h"
 
 #include "app/main.h"

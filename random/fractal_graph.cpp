@@ -1,3 +1,5 @@
+// Plotting one column of the bifurcation graph, and reading a real number.
+
 #include "random/fractal_graph.h"
 
 #include <charconv>

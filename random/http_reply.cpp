@@ -1,3 +1,6 @@
+// Filling in the service address template, the host and user info of an address,
+// and parsing the service's reply.
+
 #include "random/http_reply.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The service address dialog's controls and its list of addresses.
+
 #include "random/input.h"
 
 #include "platform/widgets.h"

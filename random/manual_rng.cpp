@@ -1,3 +1,5 @@
+// The manual sweep window and its slider.
+
 #include "random/manual_rng.h"
 
 #include "app/main.h"

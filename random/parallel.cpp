@@ -1,3 +1,5 @@
+// The parallel-port dialog's controls.
+
 #include "random/parallel.h"
 
 

@@ -1,3 +1,5 @@
+// Telling a text random-source file by its name, and reading its blocks of numbers.
+
 #include "random/random_file.h"
 
 #include "session/read_line.h"

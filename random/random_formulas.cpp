@@ -1,3 +1,6 @@
+// Scaling each source's raw value to 0..n-1, the logistic step, packing bits,
+// and the texts of the random-number log.
+
 #include "random/random_formulas.h"
 
 #include <algorithm>

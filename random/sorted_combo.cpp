@@ -1,3 +1,5 @@
+// Finding and adding items of a combo box list kept sorted as text.
+
 #include "random/sorted_combo.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The dialog that asks how many random numbers a dump writes.
+
 #include "random/write_rn.h"
 
 

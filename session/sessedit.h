@@ -1,6 +1,7 @@
 #pragma once
+// The session question dialog: the question asked before each EVP recorded
+// into a session.
 #include "platform/form.h"
-// The question asked before each EVP recorded into a session.
 
 #include <QDialog>
 #include <QLabel>

@@ -1,3 +1,6 @@
+// The sound in memory: loading a WAV file into it, clearing it, sample access,
+// the caption and the status texts.
+
 #include "app/main.h"
 
 #include "platform/application.h"

@@ -1,3 +1,6 @@
+// The boost factor of the slider, the meter's level of a peak, and boosting a block
+// while its peak is measured.
+
 #include "engine/effects/boost.h"
 
 #include "engine/effects/samples_raw.h"

@@ -1,3 +1,5 @@
+// Echo: the feedback echo over 8-bit and 16-bit samples.
+
 // The sample loops are worth full vectorisation; the rest of the program
 // is built for size and debugging.
 #if defined(__GNUC__) && !defined(__clang__)

@@ -1,3 +1,5 @@
+// Auto-cut: the amplitude envelope, its mean and the cut positions.
+
 // The sample loops are worth full vectorisation; the rest of the program
 // is built for size and debugging.
 #if defined(__GNUC__) && !defined(__clang__)

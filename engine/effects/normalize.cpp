@@ -1,3 +1,5 @@
+// Normalize: the extremes of a sound and its scaling to full scale.
+
 // The sample loops are worth full vectorisation; the rest of the program
 // is built for size and debugging.
 #if defined(__GNUC__) && !defined(__clang__)

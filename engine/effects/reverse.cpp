@@ -1,3 +1,5 @@
+// Reverse: the frames of a sound reversed in place.
+
 // The sample loops are worth full vectorisation; the rest of the program
 // is built for size and debugging.
 #if defined(__GNUC__) && !defined(__clang__)
