@@ -2,7 +2,6 @@
 
 #include "app/about.h"
 
-
 #include <QGridLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -2,7 +2,6 @@
 
 #include "random/parallel.h"
 
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,7 +2,6 @@
 
 #include "random/write_rn.h"
 
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
