@@ -5,6 +5,7 @@
 
 #include "app/main_layout.h"
 #include "app/settings_file.h"
+#include "session/session_state.h"
 #include "app/spin_snap.h"
 #include "platform/port_library.h"
 #include "platform/wave.h"
@@ -63,7 +64,7 @@ enum TWavWriteMode : std::int32_t {
     wwWholeSound = 1,
 };
 
-class TFormMain : public QMainWindow, public TFormMainLayout {
+class TFormMain : public QMainWindow, public TFormMainLayout, public SessionState {
     Q_OBJECT
 public:
     using CUEARRAY = CueRecord;
@@ -304,8 +305,6 @@ public:
     std::int32_t LastHeardSegment = 0;
 
     // --- sequence playback (engine/) ---
-    struct SEQUENCE;
-    struct SEGMENT;
     void PlaySequences(SEQUENCE* first, std::int32_t count);
     void QueueSequenceSegment();
     // The replay's share of a returned buffer, after its slot was unprepared.
@@ -401,29 +400,6 @@ public:
     std::int32_t EchoDecay = 50;
 
     // --- sessions (session/) ---
-    struct SEGMENT {
-        SEGMENT* Next = nullptr;
-        std::int32_t Position = 0;
-        std::int32_t Length = 0;
-        std::int32_t Number = 0;
-        std::string Label;  // bytes as the cue list holds them
-        bool CrossFade = false;
-        std::int32_t SegmentIndex = 0;
-    };
-    struct SEQUENCE {
-        SEQUENCE* Prev = nullptr;
-        SEQUENCE* Next = nullptr;
-        SEGMENT* Segments = nullptr;
-        QString DateTime;
-        QString Question;
-        QString Answer;
-        // The bytes each text was read from a session file with: a text
-        // shown as it was read is written back with them, so that one that
-        // is not UTF-8 keeps its bytes.
-        std::string DateTimeRead;
-        std::string QuestionRead;
-        std::string AnswerRead;
-    };
     int CloseSession();
     bool BeginSessionSequence();
     void AppendSessionSegment(std::int32_t Position, std::int32_t Length, std::int32_t Number, const std::string& Label,
@@ -446,17 +422,6 @@ public:
     static QString StampToFileName(const QString& stamp);
     void ConnectSessionCommands();
 
-    QString SessionFileName;
-    QString SessionWavName;
-    bool SessionRecordMode = false;
-    bool SequenceRecording = false;
-    bool SessionModified = false;
-    std::int32_t SequenceCount = 0;
-    std::int32_t SequenceIndex = 0;
-    SEQUENCE* SessionHead = nullptr;
-    SEQUENCE* SessionTail = nullptr;
-    SEQUENCE* SessionCurrent = nullptr;
-    SEGMENT* SegmentTail = nullptr;
 
     // Session files, EVP export and the external editor (session/).
     void OpenSessionFile(const QString& path);
