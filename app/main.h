@@ -5,10 +5,11 @@
 
 #include "app/main_layout.h"
 #include "app/settings_file.h"
-#include "session/session_state.h"
 #include "app/spin_snap.h"
+#include "engine/recording_state.h"
 #include "platform/port_library.h"
 #include "platform/wave.h"
+#include "session/session_state.h"
 #include "wave/wave_types.h"
 
 #include <QMainWindow>
@@ -64,7 +65,7 @@ enum TWavWriteMode : std::int32_t {
     wwWholeSound = 1,
 };
 
-class TFormMain : public QMainWindow, public TFormMainLayout, public SessionState {
+class TFormMain : public QMainWindow, public TFormMainLayout, public SessionState, public RecordingState {
     Q_OBJECT
 public:
     using CUEARRAY = CueRecord;
@@ -315,12 +316,6 @@ public:
     SEGMENT* PlaySegment = nullptr;
 
     // --- recording (engine/) ---
-    // One recorded buffer of the chain; dwUser of its header leads back to it.
-    struct RecordChunk {
-        RecordChunk* Next = nullptr;
-        WAVEHDR Header{};
-        std::unique_ptr<std::uint8_t[]> Data;
-    };
     void StartRecording();
     // The format chosen in the recording parameters dialog, for recording
     // and live input; false, with the message shown, for a rate that is no number.
@@ -350,20 +345,6 @@ public:
     // Resets and closes every input device before the buffers it fills go.
     void CloseInputDevices();
     void ConnectRecordingCommands();
-    HWAVEIN WaveInHandle = nullptr;
-    std::int32_t RecordBufferSize = 0;
-    RecordChunk* RecordChainHead = nullptr;
-    RecordChunk* RecordChainTail = nullptr;
-    std::int32_t RecordChunksQueued = 0;
-    // Bytes of every chunk made so far, recorded or still queued.
-    std::int64_t RecordBytesCommitted = 0;
-    // The most a recording may hold: whole frames below 2^31 bytes, since
-    // DataSize is a signed 32-bit count. Fixed at the start of each recording
-    // from RecordLimitBytes, which tests lower.
-    std::int64_t RecordMaxBytes = 0;
-    std::int64_t RecordLimitBytes = INT32_MAX;
-    std::int32_t PeakLevel = 0;
-    bool LevelWindowWasVisible = false;
 
     // --- live audio input (engine/) ---
     bool SetLiveAudio(bool on);
