@@ -7,6 +7,7 @@
 #include "app/settings_file.h"
 #include "app/spin_snap.h"
 #include "engine/recording_state.h"
+#include "engine/ring_state.h"
 #include "platform/port_library.h"
 #include "platform/wave.h"
 #include "session/session_state.h"
@@ -65,7 +66,7 @@ enum TWavWriteMode : std::int32_t {
     wwWholeSound = 1,
 };
 
-class TFormMain : public QMainWindow, public TFormMainLayout, public SessionState, public RecordingState {
+class TFormMain : public QMainWindow, public TFormMainLayout, public SessionState, public RecordingState, public RingState {
     Q_OBJECT
 public:
     using CUEARRAY = CueRecord;
@@ -224,21 +225,6 @@ public:
     void ShowWaveOutError(MMRESULT error);
     void ShowWaveInError(MMRESULT error);
     void ConnectEngineCommands();
-    static constexpr int kRingSlots = 20;
-    HWAVEOUT WaveOutHandle = nullptr;
-    bool Paused = false;
-    std::int32_t BufferCount = 0;
-    WAVEHDR WaveHeaders[kRingSlots] = {};
-    std::int32_t CurrentBuffer = 0;
-    // Per slot, the cross-faded copy rendered for it, or empty.
-    std::vector<std::uint8_t> SlotData[kRingSlots];
-    std::int32_t BuffersQueued = 0;
-    // The slots of the buffers the device holds, in the order they were
-    // written, from RingOrder[RingFront]: the oldest is the one sounding.
-    // A write the device refuses leaves its slot free, so the order of the
-    // slots need not be the order of the ring.
-    std::int32_t RingOrder[kRingSlots] = {};
-    std::int32_t RingFront = 0;
     // An empty ring of count slots.
     void ResetRing(std::int32_t count);
     // Zeroes the slot's header, fills it, prepares and writes it; a buffer the
@@ -264,12 +250,6 @@ public:
     // The ring has drained: closes the device, returns to idle, cuts back the
     // recorded session entry, frees the slot blocks and clears Paused.
     void CloseDrainedRing();
-    // A random source may pump messages while the pre-fill or a refill
-    // chooses a segment. Completions delivered then are only kept, and
-    // handled in their order once the slot's header has been written, so no
-    // slot is unprepared or refilled twice.
-    bool RingFilling = false;
-    std::deque<const WAVEHDR*> DeferredCompletions;
     void ReplayDeferredCompletions();
 
     // --- EVP generation (engine/) ---
