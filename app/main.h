@@ -11,6 +11,7 @@
 #include "platform/port_library.h"
 #include "platform/wave.h"
 #include "session/session_state.h"
+#include "wave/wave_state.h"
 #include "wave/wave_types.h"
 
 #include <QMainWindow>
@@ -66,11 +67,14 @@ enum TWavWriteMode : std::int32_t {
     wwWholeSound = 1,
 };
 
-class TFormMain : public QMainWindow, public TFormMainLayout, public SessionState, public RecordingState, public RingState {
+class TFormMain : public QMainWindow,
+                  public TFormMainLayout,
+                  public WaveState,
+                  public RingState,
+                  public RecordingState,
+                  public SessionState {
     Q_OBJECT
 public:
-    using CUEARRAY = CueRecord;
-
     explicit TFormMain(QWidget* owner = nullptr);
     ~TFormMain() override;
 
@@ -109,18 +113,6 @@ public:
     int CloseWav();
     int SaveWavAs(bool ask);
 
-    QString WavFileName;
-    bool WavLoaded = false;
-    bool WavModified = false;
-    alignas(4) WAVEFORMATEX WaveFormat{};
-    std::int32_t FileSampleRate = 0;
-    std::int32_t FrameSize = 0;
-    std::int32_t DataSize = 0;
-    std::int32_t SampleCount = 0;
-    std::unique_ptr<std::uint8_t[]> SampleData;
-    // Holds at least CueCount records; only the first CueCount are valid.
-    std::vector<CUEARRAY> CueArray;
-    std::int32_t CueCount = 0;
 
     // --- random numbers (random/) ---
     RandomSourceKind RandomSource = RndSrcProgram;
