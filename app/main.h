@@ -8,8 +8,8 @@
 #include "app/spin_snap.h"
 #include "engine/recording_state.h"
 #include "engine/ring_state.h"
-#include "platform/port_library.h"
 #include "platform/wave.h"
+#include "random/random_state.h"
 #include "session/session_state.h"
 #include "wave/wave_state.h"
 #include "wave/wave_types.h"
@@ -44,17 +44,6 @@ enum TPlayState : std::int32_t {
     psRecord = 5,
 };
 
-// Random source kinds.
-enum RandomSourceKind : std::int32_t {
-    RndSrcProgram = 0,
-    RndSrcSoundcard = 1,
-    RndSrcFile = 2,
-    RndSrcFractal = 3,
-    RndSrcHttp = 4,
-    RndSrcManual = 5,
-    RndSrcLPT = 6,
-};
-
 // How the segment, EVP and session controls are enabled: by what else is
 // chosen, or all off while a device plays or records.
 enum TControlMode : std::int32_t {
@@ -72,7 +61,8 @@ class TFormMain : public QMainWindow,
                   public WaveState,
                   public RingState,
                   public RecordingState,
-                  public SessionState {
+                  public SessionState,
+                  public RandomState {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* owner = nullptr);
@@ -115,14 +105,6 @@ public:
 
 
     // --- random numbers (random/) ---
-    RandomSourceKind RandomSource = RndSrcProgram;
-    std::int32_t RandomIndex = 0;
-    std::int32_t RandomCount = 0;
-    bool AbortEvp = false;
-    bool LogEnabled = false;
-    std::FILE* LogFile = nullptr;
-    QString LogFileName;
-    bool LogTruncate = false;
     std::int32_t GetRandomNumber(std::int32_t n);
     void LogText(const std::string& text);
 
@@ -169,30 +151,6 @@ public:
     std::int32_t ReadParallelPortBits();
     void WaitNextSampleTime(long double& scheduled, long double interval);
     long double NextFractalValue();
-    std::int16_t RandomSamples[10240] = {};
-    std::int32_t RandomIntegers[1024] = {};
-    // The last values compared by the bitwise conversion.
-    std::int32_t PrevSampleValue = 0;
-    long double PrevFractalPopulation = 0;
-    long double FractalGrowthConstant = 3.8L;
-    long double FractalPopulation = 0.5L;
-    QString RandomSourceFile;
-    std::int64_t RandomFilePosition = 0;
-    std::int32_t RandomFileLine = 0;
-    QString RandomSourceHttp;
-    platform::PortLibrary PortDll;
-    bool PortDllLoaded = false;
-    std::int64_t PerfFrequency = 0;
-    std::int32_t LptPortAddress = 0;
-    std::int32_t LptSampleRate = 0;
-    std::int32_t LptInputBit = 0;
-    std::int32_t LptUnbiasMethod = 0;
-    bool DumpRunning = false;
-    bool DumpStopRequested = false;
-    // The first failed write to LogFile (an errno value), reported when it closes.
-    int LogWriteError = 0;
-    // The file LogFile was opened from when that is not LogFileName (the dump).
-    QString LogFileOpenName;
 
     // --- play state (engine/) ---
     void SetPlayState(TPlayState state);
@@ -334,14 +292,6 @@ public:
     bool RefillNoiseSamples(std::int32_t need);
     void CloseNoiseDevice();
     bool NoiseCaptureFailed(MMRESULT error);
-    // The source's own capture device, never open while recording or live
-    // input uses the input.
-    alignas(4) WAVEFORMATEX NoiseFormat{};
-    WAVEHDR NoiseHeader{};
-    HWAVEIN NoiseWaveInHandle = nullptr;
-    bool NoiseDeviceOpen = false;
-    // How long a capture may take before the input counts as silent.
-    std::int32_t NoiseTimeoutMs = 2000;
 
     // --- signal effects and auto-cut (engine/) ---
     void ReverseSignal();
