@@ -1,7 +1,7 @@
 #pragma once
-// The main window. One class holds all program state as plain members; each
-// subsystem folder defines the members it owns (wave/, random/, engine/,
-// session/, app/).
+// The main window. One class holds all program state as plain members: it
+// inherits the data each subsystem folder owns from that folder's state
+// header and declares the operations, which read and write it by name.
 
 #include "app/main_layout.h"
 #include "app/settings_file.h"
