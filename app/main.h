@@ -1,13 +1,17 @@
 #pragma once
-// The main window. One class holds all program state as plain members; each
-// subsystem folder defines the members it owns (wave/, random/, engine/,
-// session/, app/).
+// The main window. One class holds all program state as plain members: it
+// inherits the data each subsystem folder owns from that folder's state
+// header and declares the operations, which read and write it by name.
 
 #include "app/main_layout.h"
 #include "app/settings_file.h"
 #include "app/spin_snap.h"
-#include "platform/port_library.h"
+#include "engine/recording_state.h"
+#include "engine/ring_state.h"
 #include "platform/wave.h"
+#include "random/random_state.h"
+#include "session/session_state.h"
+#include "wave/wave_state.h"
 #include "wave/wave_types.h"
 
 #include <QMainWindow>
@@ -40,17 +44,6 @@ enum TPlayState : std::int32_t {
     psRecord = 5,
 };
 
-// Random source kinds.
-enum RandomSourceKind : std::int32_t {
-    RndSrcProgram = 0,
-    RndSrcSoundcard = 1,
-    RndSrcFile = 2,
-    RndSrcFractal = 3,
-    RndSrcHttp = 4,
-    RndSrcManual = 5,
-    RndSrcLPT = 6,
-};
-
 // How the segment, EVP and session controls are enabled: by what else is
 // chosen, or all off while a device plays or records.
 enum TControlMode : std::int32_t {
@@ -63,11 +56,15 @@ enum TWavWriteMode : std::int32_t {
     wwWholeSound = 1,
 };
 
-class TFormMain : public QMainWindow, public TFormMainLayout {
+class TFormMain : public QMainWindow,
+                  public TFormMainLayout,
+                  public WaveState,
+                  public RingState,
+                  public RecordingState,
+                  public SessionState,
+                  public RandomState {
     Q_OBJECT
 public:
-    using CUEARRAY = CueRecord;
-
     explicit TFormMain(QWidget* owner = nullptr);
     ~TFormMain() override;
 
@@ -106,28 +103,8 @@ public:
     int CloseWav();
     int SaveWavAs(bool ask);
 
-    QString WavFileName;
-    bool WavLoaded = false;
-    bool WavModified = false;
-    alignas(4) WAVEFORMATEX WaveFormat{};
-    std::int32_t FileSampleRate = 0;
-    std::int32_t FrameSize = 0;
-    std::int32_t DataSize = 0;
-    std::int32_t SampleCount = 0;
-    std::unique_ptr<std::uint8_t[]> SampleData;
-    // Holds at least CueCount records; only the first CueCount are valid.
-    std::vector<CUEARRAY> CueArray;
-    std::int32_t CueCount = 0;
 
     // --- random numbers (random/) ---
-    RandomSourceKind RandomSource = RndSrcProgram;
-    std::int32_t RandomIndex = 0;
-    std::int32_t RandomCount = 0;
-    bool AbortEvp = false;
-    bool LogEnabled = false;
-    std::FILE* LogFile = nullptr;
-    QString LogFileName;
-    bool LogTruncate = false;
     std::int32_t GetRandomNumber(std::int32_t n);
     void LogText(const std::string& text);
 
@@ -174,30 +151,6 @@ public:
     std::int32_t ReadParallelPortBits();
     void WaitNextSampleTime(long double& scheduled, long double interval);
     long double NextFractalValue();
-    std::int16_t RandomSamples[10240] = {};
-    std::int32_t RandomIntegers[1024] = {};
-    // The last values compared by the bitwise conversion.
-    std::int32_t PrevSampleValue = 0;
-    long double PrevFractalPopulation = 0;
-    long double FractalGrowthConstant = 3.8L;
-    long double FractalPopulation = 0.5L;
-    QString RandomSourceFile;
-    std::int64_t RandomFilePosition = 0;
-    std::int32_t RandomFileLine = 0;
-    QString RandomSourceHttp;
-    platform::PortLibrary PortDll;
-    bool PortDllLoaded = false;
-    std::int64_t PerfFrequency = 0;
-    std::int32_t LptPortAddress = 0;
-    std::int32_t LptSampleRate = 0;
-    std::int32_t LptInputBit = 0;
-    std::int32_t LptUnbiasMethod = 0;
-    bool DumpRunning = false;
-    bool DumpStopRequested = false;
-    // The first failed write to LogFile (an errno value), reported when it closes.
-    int LogWriteError = 0;
-    // The file LogFile was opened from when that is not LogFileName (the dump).
-    QString LogFileOpenName;
 
     // --- play state (engine/) ---
     void SetPlayState(TPlayState state);
@@ -222,21 +175,6 @@ public:
     void ShowWaveOutError(MMRESULT error);
     void ShowWaveInError(MMRESULT error);
     void ConnectEngineCommands();
-    static constexpr int kRingSlots = 20;
-    HWAVEOUT WaveOutHandle = nullptr;
-    bool Paused = false;
-    std::int32_t BufferCount = 0;
-    WAVEHDR WaveHeaders[kRingSlots] = {};
-    std::int32_t CurrentBuffer = 0;
-    // Per slot, the cross-faded copy rendered for it, or empty.
-    std::vector<std::uint8_t> SlotData[kRingSlots];
-    std::int32_t BuffersQueued = 0;
-    // The slots of the buffers the device holds, in the order they were
-    // written, from RingOrder[RingFront]: the oldest is the one sounding.
-    // A write the device refuses leaves its slot free, so the order of the
-    // slots need not be the order of the ring.
-    std::int32_t RingOrder[kRingSlots] = {};
-    std::int32_t RingFront = 0;
     // An empty ring of count slots.
     void ResetRing(std::int32_t count);
     // Zeroes the slot's header, fills it, prepares and writes it; a buffer the
@@ -262,12 +200,6 @@ public:
     // The ring has drained: closes the device, returns to idle, cuts back the
     // recorded session entry, frees the slot blocks and clears Paused.
     void CloseDrainedRing();
-    // A random source may pump messages while the pre-fill or a refill
-    // chooses a segment. Completions delivered then are only kept, and
-    // handled in their order once the slot's header has been written, so no
-    // slot is unprepared or refilled twice.
-    bool RingFilling = false;
-    std::deque<const WAVEHDR*> DeferredCompletions;
     void ReplayDeferredCompletions();
 
     // --- EVP generation (engine/) ---
@@ -304,8 +236,6 @@ public:
     std::int32_t LastHeardSegment = 0;
 
     // --- sequence playback (engine/) ---
-    struct SEQUENCE;
-    struct SEGMENT;
     void PlaySequences(SEQUENCE* first, std::int32_t count);
     void QueueSequenceSegment();
     // The replay's share of a returned buffer, after its slot was unprepared.
@@ -316,12 +246,6 @@ public:
     SEGMENT* PlaySegment = nullptr;
 
     // --- recording (engine/) ---
-    // One recorded buffer of the chain; dwUser of its header leads back to it.
-    struct RecordChunk {
-        RecordChunk* Next = nullptr;
-        WAVEHDR Header{};
-        std::unique_ptr<std::uint8_t[]> Data;
-    };
     void StartRecording();
     // The format chosen in the recording parameters dialog, for recording
     // and live input; false, with the message shown, for a rate that is no number.
@@ -351,20 +275,6 @@ public:
     // Resets and closes every input device before the buffers it fills go.
     void CloseInputDevices();
     void ConnectRecordingCommands();
-    HWAVEIN WaveInHandle = nullptr;
-    std::int32_t RecordBufferSize = 0;
-    RecordChunk* RecordChainHead = nullptr;
-    RecordChunk* RecordChainTail = nullptr;
-    std::int32_t RecordChunksQueued = 0;
-    // Bytes of every chunk made so far, recorded or still queued.
-    std::int64_t RecordBytesCommitted = 0;
-    // The most a recording may hold: whole frames below 2^31 bytes, since
-    // DataSize is a signed 32-bit count. Fixed at the start of each recording
-    // from RecordLimitBytes, which tests lower.
-    std::int64_t RecordMaxBytes = 0;
-    std::int64_t RecordLimitBytes = INT32_MAX;
-    std::int32_t PeakLevel = 0;
-    bool LevelWindowWasVisible = false;
 
     // --- live audio input (engine/) ---
     bool SetLiveAudio(bool on);
@@ -382,14 +292,6 @@ public:
     bool RefillNoiseSamples(std::int32_t need);
     void CloseNoiseDevice();
     bool NoiseCaptureFailed(MMRESULT error);
-    // The source's own capture device, never open while recording or live
-    // input uses the input.
-    alignas(4) WAVEFORMATEX NoiseFormat{};
-    WAVEHDR NoiseHeader{};
-    HWAVEIN NoiseWaveInHandle = nullptr;
-    bool NoiseDeviceOpen = false;
-    // How long a capture may take before the input counts as silent.
-    std::int32_t NoiseTimeoutMs = 2000;
 
     // --- signal effects and auto-cut (engine/) ---
     void ReverseSignal();
@@ -401,29 +303,6 @@ public:
     std::int32_t EchoDecay = 50;
 
     // --- sessions (session/) ---
-    struct SEGMENT {
-        SEGMENT* Next = nullptr;
-        std::int32_t Position = 0;
-        std::int32_t Length = 0;
-        std::int32_t Number = 0;
-        std::string Label;  // bytes as the cue list holds them
-        bool CrossFade = false;
-        std::int32_t SegmentIndex = 0;
-    };
-    struct SEQUENCE {
-        SEQUENCE* Prev = nullptr;
-        SEQUENCE* Next = nullptr;
-        SEGMENT* Segments = nullptr;
-        QString DateTime;
-        QString Question;
-        QString Answer;
-        // The bytes each text was read from a session file with: a text
-        // shown as it was read is written back with them, so that one that
-        // is not UTF-8 keeps its bytes.
-        std::string DateTimeRead;
-        std::string QuestionRead;
-        std::string AnswerRead;
-    };
     int CloseSession();
     bool BeginSessionSequence();
     void AppendSessionSegment(std::int32_t Position, std::int32_t Length, std::int32_t Number, const std::string& Label,
@@ -446,17 +325,6 @@ public:
     static QString StampToFileName(const QString& stamp);
     void ConnectSessionCommands();
 
-    QString SessionFileName;
-    QString SessionWavName;
-    bool SessionRecordMode = false;
-    bool SequenceRecording = false;
-    bool SessionModified = false;
-    std::int32_t SequenceCount = 0;
-    std::int32_t SequenceIndex = 0;
-    SEQUENCE* SessionHead = nullptr;
-    SEQUENCE* SessionTail = nullptr;
-    SEQUENCE* SessionCurrent = nullptr;
-    SEGMENT* SegmentTail = nullptr;
 
     // Session files, EVP export and the external editor (session/).
     void OpenSessionFile(const QString& path);
