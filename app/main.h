@@ -1,7 +1,8 @@
 #pragma once
 // The main window. One class holds all program state as plain members: it
-// inherits the data each subsystem folder owns from that folder's state
-// header and declares the operations, which read and write it by name.
+// inherits what each subsystem folder owns from that folder's state header
+// (the data, and the operations that need nothing else) and declares the
+// window's steps and the dispatchers, which reach every part by name.
 
 #include "app/main_layout.h"
 #include "app/settings_state.h"
@@ -16,16 +17,12 @@
 #include "random/random_state.h"
 #include "session/session_state.h"
 #include "wave/wave_state.h"
-#include "wave/wave_types.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
