@@ -1,7 +1,6 @@
 // The program's own pseudo-random source, and the hook through which tests
 // script its values.
 
-#include "app/main.h"
 #include "random/random_service.h"
 #include "random/random_state.h"
 
