@@ -4,7 +4,6 @@
 
 #include "app/about.h"
 #include "app/settings.h"
-#include "engine/crossfade.h"
 #include "engine/feedback.h"
 #include "engine/speed.h"
 #include "platform/application.h"
@@ -26,7 +25,7 @@
 
 TFormMain* FormMain = nullptr;
 
-TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner), FadeShape(fsLinear) {
+TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     setObjectName("FormMain");
     BuildMainLayout(this);
     ConnectFileCommands();
@@ -198,10 +197,6 @@ void TFormMain::OpenFileByType(QString path) {
                            "WAV files (*.wav), and Random Source files (*.pcm)");
     }
 }
-
-CWaitCursor::CWaitCursor() { platform::SetScreenCursor(platform::crHourGlass); }
-
-CWaitCursor::~CWaitCursor() { platform::SetScreenCursor(platform::crDefault); }
 
 QString DisplayName(const QString& name) {
     return platform::HoldsRawBytes(name) ? DisplayText(platform::BytesFromText(name)) : name;

@@ -1,27 +1,28 @@
 #pragma once
 // The main window. One class holds all program state as plain members: it
-// inherits the data each subsystem folder owns from that folder's state
-// header and declares the operations, which read and write it by name.
+// inherits what each subsystem folder owns from that folder's state header
+// (the data, and the operations that need nothing else) and declares the
+// window's steps and the dispatchers, which reach every part by name.
 
 #include "app/main_layout.h"
-#include "app/settings_file.h"
+#include "app/settings_state.h"
 #include "app/spin_snap.h"
+#include "app/wait_cursor.h"
+#include "engine/effects_state.h"
+#include "engine/evp_state.h"
+#include "engine/live_input_state.h"
 #include "engine/recording_state.h"
 #include "engine/ring_state.h"
 #include "platform/wave.h"
 #include "random/random_state.h"
 #include "session/session_state.h"
 #include "wave/wave_state.h"
-#include "wave/wave_types.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,24 +33,6 @@ namespace platform { enum class ExistingTarget; }
 struct RandomDraw;
 struct WavPiece;
 struct WavWriteCue;
-
-// Play states. psNone is the state before the window's set-up, which makes
-// it psIdle.
-enum TPlayState : std::int32_t {
-    psNone = 0,
-    psIdle = 1,
-    psPlayWav = 2,
-    psMakeEvp = 3,
-    psPlaySequences = 4,
-    psRecord = 5,
-};
-
-// How the segment, EVP and session controls are enabled: by what else is
-// chosen, or all off while a device plays or records.
-enum TControlMode : std::int32_t {
-    cmEditable = 0,
-    cmLocked = 1,
-};
 
 enum TWavWriteMode : std::int32_t {
     wwCurrentSequence = 0,
@@ -62,7 +45,12 @@ class TFormMain : public QMainWindow,
                   public RingState,
                   public RecordingState,
                   public SessionState,
-                  public RandomState {
+                  public RandomState,
+                  public EvpState,
+                  public LiveInputState,
+                  public EffectsState,
+                  public SettingsState,
+                  public SpinEditState {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* owner = nullptr);
@@ -83,20 +71,13 @@ public:
     QString MainCaption;
     QString AppTitle;
     QString InitialPanelTexts[3];
-    QString LastWavFile;
     bool FormAlive = false;
-    QString WavFolder, ExportFolder, SessionFolder, RandomFileFolder, RandomNumberFolder;
 
     // --- wave document (wave/) ---
-    void FreeCueArray();
-    QString FormatTime(double seconds) const;
     void ShowWavInfo(const QString& path, bool takeSampleRate);
     void ClearWav();
     // "<file name> - <main caption>" as the caption and the application title.
     void ShowFileCaption(const QString& displayName);
-    int GetSample(const std::uint8_t* buffer, frame_t frame) const;
-    void PutSample(std::uint8_t* buffer, frame_t frame, int value) const;
-    frame_t FindZeroCrossing(frame_t start) const;
     int LoadWavFile(const QString& path);
     int WriteWavFile(const QString& path, TWavWriteMode mode);
     void OpenWavFile(const QString& path);
@@ -106,7 +87,6 @@ public:
 
     // --- random numbers (random/) ---
     std::int32_t GetRandomNumber(std::int32_t n);
-    void LogText(const std::string& text);
 
     // --- random sources, their selection, the log and the dump (random/) ---
     static const char* const DefaultRandomSourceHttp;
@@ -123,34 +103,23 @@ public:
     bool OpenLogFile(const QString& path, bool append, const QString& refusalText);
     // Closes LogFile, reporting a write or close that failed; false then.
     bool CloseLogFile();
-    // Lets a running dump end after its current draw (the program closes).
-    void EndRandomDump();
     // Each source's set-up when it is chosen (false: it stays unchosen) and
-    // its draw for GetRandomNumber (false: it failed and has told the user).
-    bool SetUpProgramSource();
-    bool DrawProgramNumber(std::int32_t n, RandomDraw& draw);
-    bool SetUpNoiseSource();
+    // its draw for GetRandomNumber (false: it failed and has told the user);
+    // those that need only the source's state are RandomState's.
     bool DrawNoiseNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
     bool SetUpFileSource(const QString& fileName);
     bool DrawFileNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
     bool SetUpFractalSource(bool showDialog);
-    bool DrawFractalNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
     bool SetUpHttpSource(const QString& url);
     bool DrawHttpNumber(std::int32_t n, RandomDraw& draw);
-    bool SetUpManualSource();
     bool DrawManualNumber(std::int32_t n, RandomDraw& draw);
     bool SetUpLptSource(bool showDialog);
     bool DrawLptNumber(std::int32_t n, RandomDraw& draw);
-    // The draw of the sound card and the file: from RandomSamples.
-    bool DrawSampleNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
     bool RefillRandomFile(std::int32_t need);
     std::int32_t ReadRandomFile(std::FILE* stream);
     bool RefillRandomHttp(const QString& caption);
-    bool LoadPortDll();
     void DetectParallelPorts();
     std::int32_t ReadParallelPortBits();
-    void WaitNextSampleTime(long double& scheduled, long double interval);
-    long double NextFractalValue();
 
     // --- play state (engine/) ---
     void SetPlayState(TPlayState state);
@@ -160,7 +129,6 @@ public:
     bool IsManualSweepRunning() const;
     // True while a device plays or records from the sound or the session.
     bool DeviceBusy() const;
-    TPlayState PlayState = psNone;
 
     // --- output device and ring (engine/) ---
     // Opens the playback device chosen in the settings at the current speed;
@@ -175,17 +143,6 @@ public:
     void ShowWaveOutError(MMRESULT error);
     void ShowWaveInError(MMRESULT error);
     void ConnectEngineCommands();
-    // An empty ring of count slots.
-    void ResetRing(std::int32_t count);
-    // Zeroes the slot's header, fills it, prepares and writes it; a buffer the
-    // device takes joins the ring. The device's result.
-    MMRESULT WriteRingSlot(std::int32_t slot, std::uint8_t* data, std::uint32_t bytes, std::uintptr_t user);
-    bool SlotInRing(std::int32_t slot) const;
-    // The slot whose buffer sounds (completes next), or -1 with none held.
-    std::int32_t SoundingSlot() const;
-    // Takes a returned buffer off the ring and unprepares it: its slot, or -1
-    // for a header the ring does not hold.
-    std::int32_t TakeReturnedSlot(const WAVEHDR* header);
     // Gives each free slot one buffer from queue (which fills slot
     // CurrentBuffer), starting at slot first, while going holds. A slot whose
     // write was refused is tried again so, and the ring stays full.
@@ -220,30 +177,12 @@ public:
     // Renders n frames from frame start, cross-faded with the continuation of
     // the previous piece, into the block of slot CurrentBuffer.
     std::uint8_t* RenderCrossFade(std::int32_t& start, std::int32_t n);
-    std::int32_t MinSegmentLength = 0;
-    std::int32_t MaxSegmentLength = 0;
-    std::int32_t PrevSegmentEnd = 0;
-    std::int32_t SegmentTotal = 0;
-    std::int32_t SegmentsQueued = 0;
-    // A TFadeShape of engine/crossfade.h: fsLinear from the constructor, then
-    // what the settings or the "X-Fade" menu choose.
-    std::int32_t FadeShape;
-    // Start frame of the previous random segment, for the manual-sweep mute.
-    frame_t LastSegmentStart = 0;
-    // The ring has been started: a Stop from now on cuts a recorded entry
-    // back to LastHeardSegment, before it to nothing.
-    bool EvpSounding = false;
-    std::int32_t LastHeardSegment = 0;
 
     // --- sequence playback (engine/) ---
     void PlaySequences(SEQUENCE* first, std::int32_t count);
     void QueueSequenceSegment();
     // The replay's share of a returned buffer, after its slot was unprepared.
     void SequenceReplayStep(std::int32_t slot);
-    bool ReplayFillGoing() const;
-    std::int32_t SequencesLeft = 0;
-    SEQUENCE* PlaySequence = nullptr;
-    SEGMENT* PlaySegment = nullptr;
 
     // --- recording (engine/) ---
     void StartRecording();
@@ -271,7 +210,6 @@ public:
     // and the ones still queued come back and are joined as after a Stop.
     void FinishRecordingEarly(MMRESULT error);
     void JoinRecording();
-    void FreeRecordChain();
     // Resets and closes every input device before the buffers it fills go.
     void CloseInputDevices();
     void ConnectRecordingCommands();
@@ -280,17 +218,11 @@ public:
     bool SetLiveAudio(bool on);
     bool StartLiveBuffer();
     void LiveBufferDone();
-    alignas(4) WAVEFORMATEX LiveFormat{};
-    WAVEHDR LiveHeader{};
-    HWAVEIN LiveWaveInHandle = nullptr;
-    bool LiveActive = false;
-    bool LiveBufferPending = false;
 
     // --- sound-card noise source (random/) ---
     // Captures one fresh buffer into RandomSamples; false (AbortEvp set, the
     // failure shown) when it cannot.
     bool RefillNoiseSamples(std::int32_t need);
-    void CloseNoiseDevice();
     bool NoiseCaptureFailed(MMRESULT error);
 
     // --- signal effects and auto-cut (engine/) ---
@@ -299,14 +231,10 @@ public:
     void NormalizeSignal();
     void AutoCutSignal();
     void ConnectEffectCommands();
-    std::int32_t EchoDelay = 100;
-    std::int32_t EchoDecay = 50;
 
     // --- sessions (session/) ---
     int CloseSession();
     bool BeginSessionSequence();
-    void AppendSessionSegment(std::int32_t Position, std::int32_t Length, std::int32_t Number, const std::string& Label,
-                              bool CrossFade, std::int32_t SegmentIndex);
     // The end of a recorded EVP: keeps the segments that were heard.
     void EndSessionSequence();
     void ToggleSessionRecordMode();
@@ -318,31 +246,19 @@ public:
     void AnswerChanged();
     // Stores an edit's text in the displayed entry when the user changed it.
     void EntryTextChanged(const QLineEdit* edit, QString SEQUENCE::*field);
-    // Frees every entry and segment and leaves the session without entries.
-    void FreeSessionList();
-    QString MakeDateStamp() const;
-    static QString StampToDisplay(const QString& stamp);
-    static QString StampToFileName(const QString& stamp);
     void ConnectSessionCommands();
 
 
     // Session files, EVP export and the external editor (session/).
     void OpenSessionFile(const QString& path);
     int SaveSessionFile(bool ask);
-    QString MakeExportFileName() const;
     void ExportSequenceWav();
     void OpenSequenceInEditor();
     void SelectWavEditor();
-    // The working file handed to the editor: "user" beside the program, else
-    // TEMP, else the current folder.
-    QString EditorWorkingFile() const;
     // The displayed entry as the sequence mode of the WAV writer lays it out.
     void LayOutCurrentSequence(std::vector<WavPiece>& pieces, std::vector<WavWriteCue>& cues);
     // WriteWavFile with a rule for what an existing file at the path may be.
     int WriteWavFile(const QString& path, TWavWriteMode mode, platform::ExistingTarget existing);
-    // The folder whose "user" subfolder takes the working file; empty: the
-    // program's own folder.
-    QString ProgramFolder;
 
     // --- speed, feedback and device lists (engine/, app/) ---
     void ApplySpeed();
@@ -356,9 +272,6 @@ public:
 
     // --- main window commands (app/) ---
     void ConnectFileCommands();
-    QString EditorPath;
-    // What the change handlers of the three spin edits remember.
-    SpinEditMemory SegDurationMemory, SegDuration2Memory, RandomPlayTimeMemory;
 
     // --- settings file, help, web page, mixer and cue-label font (app/) ---
     void LoadSettings();
@@ -368,8 +281,6 @@ public:
     void RememberLastWavFile();
     void ConnectHelpCommands();
     void MemoCueLabelsMouseDown(Qt::MouseButton button);
-    // Where the settings file lies; an empty path for its usual place.
-    SettingsLocation SettingsFile;
 
 protected:
     bool event(QEvent* e) override;
@@ -383,16 +294,6 @@ private:
 };
 
 extern TFormMain* FormMain;
-
-// Shown while a long in-place computation runs; the destructor sets the
-// default cursor, not the one that showed before, also on an exception.
-class CWaitCursor {
-public:
-    CWaitCursor();
-    ~CWaitCursor();
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 // Text read from a file (label, note, purpose) as it is shown: UTF-8 when the
 // bytes are valid UTF-8, otherwise Windows-1252.

@@ -53,6 +53,7 @@ void CreateForms() {
     // stay top-level windows.
     FormMain = new TFormMain();
     ForEachOwnedForm([](auto*& form) { form = new std::remove_reference_t<decltype(*form)>(FormMain); });
+    FormFractal->Parameters = FormMain;
 }
 
 void DestroyForms() {

@@ -22,6 +22,12 @@ struct SpinEditMemory {
     bool Busy = false;
 };
 
+// What the change handlers of the three spin edits remember. TFormMain
+// inherits it.
+struct SpinEditState {
+    SpinEditMemory SegDurationMemory, SegDuration2Memory, RandomPlayTimeMemory;
+};
+
 // One change of the spin edit: before (may be empty) runs first, then the
 // value is snapped, remembered, and after (may be empty) runs. The change
 // that the snapping itself causes returns at once.

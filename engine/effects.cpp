@@ -2,6 +2,7 @@
 // auto-cut, each over the pure computation in engine/effects/.
 
 #include "app/main.h"
+#include "app/wait_cursor.h"
 #include "engine/autocut.h"
 #include "engine/echodlg.h"
 #include "engine/effects/echo.h"

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "engine/feedback.h"
 #include "engine/open_device.h"
+#include "engine/ring_state.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 
@@ -38,14 +39,14 @@ void TFormMain::PlayWavFile() {
     }
 }
 
-void TFormMain::ResetRing(std::int32_t count) {
+void RingState::ResetRing(std::int32_t count) {
     BufferCount = count;
     BuffersQueued = 0;
     RingFront = 0;
     DeferredCompletions.clear();
 }
 
-MMRESULT TFormMain::WriteRingSlot(std::int32_t slot, std::uint8_t* data, std::uint32_t bytes, std::uintptr_t user) {
+MMRESULT RingState::WriteRingSlot(std::int32_t slot, std::uint8_t* data, std::uint32_t bytes, std::uintptr_t user) {
     WAVEHDR& header = WaveHeaders[slot];
     header = WAVEHDR{};
     header.lpData = data;
@@ -64,15 +65,15 @@ MMRESULT TFormMain::WriteRingSlot(std::int32_t slot, std::uint8_t* data, std::ui
     return MMSYSERR_NOERROR;
 }
 
-bool TFormMain::SlotInRing(std::int32_t slot) const {
+bool RingState::SlotInRing(std::int32_t slot) const {
     for (std::int32_t i = 0; i < BuffersQueued; ++i)
         if (RingOrder[(RingFront + i) % kRingSlots] == slot) return true;
     return false;
 }
 
-std::int32_t TFormMain::SoundingSlot() const { return BuffersQueued > 0 ? RingOrder[RingFront] : -1; }
+std::int32_t RingState::SoundingSlot() const { return BuffersQueued > 0 ? RingOrder[RingFront] : -1; }
 
-std::int32_t TFormMain::TakeReturnedSlot(const WAVEHDR* header) {
+std::int32_t RingState::TakeReturnedSlot(const WAVEHDR* header) {
     std::int32_t slot = -1;
     for (std::int32_t k = 0; k < kRingSlots; ++k)
         if (header == &WaveHeaders[k]) slot = k;

@@ -7,6 +7,7 @@
 #include "engine/effects/boost.h"
 #include "engine/open_device.h"
 #include "engine/reclevel.h"
+#include "engine/recording_state.h"
 #include "engine/recparam.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -266,7 +267,7 @@ void TFormMain::JoinRecording() {
     SetPlayState(psIdle);
 }
 
-void TFormMain::FreeRecordChain() {
+void RecordingState::FreeRecordChain() {
     // One by one: a chain of hours holds some hundred thousand chunks.
     while (RecordChainHead) {
         RecordChunk* c = RecordChainHead;

@@ -1,6 +1,6 @@
 #pragma once
 // A recording in progress: the input device and the chain of buffers it
-// fills. TFormMain inherits it and holds the operations.
+// fills. TFormMain inherits it.
 
 #include "platform/wave.h"
 
@@ -30,4 +30,6 @@ struct RecordingState {
     std::int64_t RecordLimitBytes = INT32_MAX;
     std::int32_t PeakLevel = 0;
     bool LevelWindowWasVisible = false;
+
+    void FreeRecordChain();
 };

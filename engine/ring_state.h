@@ -1,6 +1,6 @@
 #pragma once
-// The output device and the ring of buffers it plays from. TFormMain
-// inherits it and holds the operations.
+// The output device and the ring of buffers it plays from, and the
+// operations on the ring alone. TFormMain inherits it.
 
 #include "platform/wave.h"
 
@@ -31,4 +31,16 @@ struct RingState {
     // slot is unprepared or refilled twice.
     bool RingFilling = false;
     std::deque<const WAVEHDR*> DeferredCompletions;
+
+    // An empty ring of count slots.
+    void ResetRing(std::int32_t count);
+    // Zeroes the slot's header, fills it, prepares and writes it; a buffer the
+    // device takes joins the ring. The device's result.
+    MMRESULT WriteRingSlot(std::int32_t slot, std::uint8_t* data, std::uint32_t bytes, std::uintptr_t user);
+    bool SlotInRing(std::int32_t slot) const;
+    // The slot whose buffer sounds (completes next), or -1 with none held.
+    std::int32_t SoundingSlot() const;
+    // Takes a returned buffer off the ring and unprepares it: its slot, or -1
+    // for a header the ring does not hold.
+    std::int32_t TakeReturnedSlot(const WAVEHDR* header);
 };

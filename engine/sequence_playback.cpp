@@ -1,6 +1,7 @@
 // Replaying recorded session EVPs sample for sample through the output ring.
 
 #include "app/main.h"
+#include "engine/evp_state.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ void TFormMain::PlaySequences(SEQUENCE* first, std::int32_t count) {
     waveOutRestart(WaveOutHandle);
 }
 
-bool TFormMain::ReplayFillGoing() const { return PlayState == psPlaySequences && SequencesLeft > 0; }
+bool EvpState::ReplayFillGoing() const { return PlayState == psPlaySequences && SequencesLeft > 0; }
 
 void TFormMain::QueueSequenceSegment() {
     for (;;) {

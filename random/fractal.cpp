@@ -3,10 +3,11 @@
 
 #include "random/fractal.h"
 
-#include "app/main.h"
+#include "app/wait_cursor.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "random/random_formulas.h"
+#include "random/random_state.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -209,10 +210,10 @@ void TFormFractal::FormCreate() {
 }
 
 void TFormFractal::FormShow() {
-    if (FormMain) {
+    if (Parameters) {
         CentreOnOwner();
-        EditFracGrowthConstant->setText(RealText(FormMain->FractalGrowthConstant));
-        EditFracInitPopulation->setText(RealText(FormMain->FractalPopulation));
+        EditFracGrowthConstant->setText(RealText(Parameters->FractalGrowthConstant));
+        EditFracInitPopulation->setText(RealText(Parameters->FractalPopulation));
     }
 }
 
@@ -301,10 +302,10 @@ void TFormFractal::ButtonOKClick() {
 }
 
 void TFormFractal::ButtonApplyClick() {
-    if (!FormMain) return;
+    if (!Parameters) return;
     long double v = 0;
-    if (ParameterValue(EditFracGrowthConstant, v, true)) FormMain->FractalGrowthConstant = v;
-    if (ParameterValue(EditFracInitPopulation, v, true)) FormMain->FractalPopulation = v;
+    if (ParameterValue(EditFracGrowthConstant, v, true)) Parameters->FractalGrowthConstant = v;
+    if (ParameterValue(EditFracInitPopulation, v, true)) Parameters->FractalPopulation = v;
 }
 
 void TFormFractal::ResetGraphicsValues() {

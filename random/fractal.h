@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 class TFractalImage;
+struct RandomState;
 
 class TFormFractal : public platform::Form {
     Q_OBJECT
@@ -51,6 +52,9 @@ public:
     long double DrawnRMin = 0, DrawnRMax = 0, DrawnXMin = 0, DrawnXMax = 0;
     bool ZoomRSwapped = false, ZoomXSwapped = false;
     bool GraphDrawnOnce = false;
+    // The source whose parameters the dialog shows and applies; none: the
+    // dialog keeps its own texts.
+    RandomState* Parameters = nullptr;
 
     void FormCreate();
     void FormShow();

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "random/fractal.h"
 #include "random/random_service.h"
+#include "random/random_state.h"
 
 bool TFormMain::SetUpFractalSource(bool showDialog) {
     if (showDialog && FormFractal) {
@@ -18,7 +19,7 @@ bool TFormMain::SetUpFractalSource(bool showDialog) {
     return true;
 }
 
-bool TFormMain::DrawFractalNumber(std::int32_t n, std::int32_t need, RandomDraw& draw) {
+bool RandomState::DrawFractalNumber(std::int32_t n, std::int32_t need, RandomDraw& draw) {
     if (need == 32) {
         draw = PackedBitsDraw(n, PrevFractalPopulation, [this] { return NextFractalValue(); });
     } else {
@@ -28,7 +29,7 @@ bool TFormMain::DrawFractalNumber(std::int32_t n, std::int32_t need, RandomDraw&
     return true;
 }
 
-long double TFormMain::NextFractalValue() {
+long double RandomState::NextFractalValue() {
     FractalPopulation = LogisticStep(FractalGrowthConstant, FractalPopulation);
     return FractalPopulation;
 }

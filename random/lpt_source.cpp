@@ -8,6 +8,7 @@
 #include "platform/port_library.h"
 #include "random/parallel.h"
 #include "random/random_service.h"
+#include "random/random_state.h"
 #include "random/sorted_combo.h"
 
 #include <climits>
@@ -37,7 +38,7 @@ enum UnbiasMethod : std::int32_t { UnbiasNone = 0, UnbiasXor = 1, UnbiasVonNeuma
 constexpr std::uint32_t LptBiosAddressWords[3] = {0x408, 0x40A, 0x40C};
 }  // namespace
 
-bool TFormMain::LoadPortDll() { return platform::LoadPortLibrary(platform::PortLibraryPath(), PortDll); }
+bool RandomState::LoadPortDll() { return platform::LoadPortLibrary(platform::PortLibraryPath(), PortDll); }
 
 void TFormMain::DetectParallelPorts() {
     if (!PortDllLoaded || !FormParallelPort) return;
@@ -51,7 +52,7 @@ void TFormMain::DetectParallelPorts() {
     list->setCurrentIndex(0);
 }
 
-void TFormMain::WaitNextSampleTime(long double& scheduled, long double interval) {
+void RandomState::WaitNextSampleTime(long double& scheduled, long double interval) {
     const long double target = scheduled + interval;
     for (;;) {
         std::int64_t now = 0;

@@ -3,10 +3,11 @@
 #include "app/main.h"
 #include "random/manual_rng.h"
 #include "random/random_service.h"
+#include "random/random_state.h"
 
 #include <QSlider>
 
-bool TFormMain::SetUpManualSource() { return true; }
+bool RandomState::SetUpManualSource() { return true; }
 
 bool TFormMain::DrawManualNumber(std::int32_t n, RandomDraw& draw) {
     const std::int32_t v = FormManualRandom ? FormManualRandom->TrackBarRandom->value() : 0;

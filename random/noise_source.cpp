@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "random/manual_rng.h"
 #include "random/random_service.h"
+#include "random/random_state.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -114,7 +115,7 @@ bool TFormMain::NoiseCaptureFailed(MMRESULT error) {
     return false;
 }
 
-void TFormMain::CloseNoiseDevice() {
+void RandomState::CloseNoiseDevice() {
     // The reset hands the buffer back done, with what it holds so far.
     waveInReset(NoiseWaveInHandle);
     waveInClose(NoiseWaveInHandle);
@@ -122,7 +123,7 @@ void TFormMain::CloseNoiseDevice() {
     NoiseDeviceOpen = false;
 }
 
-bool TFormMain::SetUpNoiseSource() { return true; }
+bool RandomState::SetUpNoiseSource() { return true; }
 
 bool TFormMain::DrawNoiseNumber(std::int32_t n, std::int32_t need, RandomDraw& draw) {
     // A fresh capture on every call.

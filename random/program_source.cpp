@@ -1,8 +1,8 @@
 // The program's own pseudo-random source, and the hook through which tests
 // script its values.
 
-#include "app/main.h"
 #include "random/random_service.h"
+#include "random/random_state.h"
 
 namespace {
 RandomDrawHook& DrawHook() {
@@ -13,9 +13,9 @@ RandomDrawHook& DrawHook() {
 
 void SetRandomDrawHook(RandomDrawHook hook) { DrawHook() = std::move(hook); }
 
-bool TFormMain::SetUpProgramSource() { return true; }
+bool RandomState::SetUpProgramSource() { return true; }
 
-bool TFormMain::DrawProgramNumber(std::int32_t n, RandomDraw& draw) {
+bool RandomState::DrawProgramNumber(std::int32_t n, RandomDraw& draw) {
     std::int64_t v = 0;
     if (const RandomDrawHook& hook = DrawHook()) {
         const std::optional<std::int64_t> scripted = hook(n);

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/open_file.h"
 #include "random/random_formulas.h"
+#include "random/random_state.h"
 #include "random/write_rn.h"
 
 #include <cerrno>
@@ -16,7 +17,7 @@ namespace {
 QString FolderOf(const QString& path) { return platform::ExtractFilePath(path); }
 }  // namespace
 
-void TFormMain::LogText(const std::string& text) {
+void RandomState::LogText(const std::string& text) {
     if (!LogEnabled || !LogFile) return;
     if (LogWriteError) return;  // reported when the file closes
     const std::string line = LogLine(text);
@@ -114,6 +115,6 @@ void TFormMain::WriteRandomNumbers(std::int32_t count) {
     }
 }
 
-void TFormMain::EndRandomDump() {
+void RandomState::EndRandomDump() {
     if (DumpRunning) DumpStopRequested = true;
 }

@@ -5,6 +5,7 @@
 #include "random/random_service.h"
 
 #include "app/main.h"
+#include "random/random_state.h"
 
 #include <QAction>
 
@@ -39,7 +40,7 @@ std::int32_t TFormMain::GetRandomNumber(std::int32_t n) {
     return draw.Result;
 }
 
-bool TFormMain::DrawSampleNumber(std::int32_t n, std::int32_t need, RandomDraw& draw) {
+bool RandomState::DrawSampleNumber(std::int32_t n, std::int32_t need, RandomDraw& draw) {
     // A buffer shorter than the draw needs would be read past its end.
     if (RandomIndex < 0 || RandomIndex + need > RandomCount || RandomCount > std::int32_t(std::size(RandomSamples)))
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 // The random sources: which one draws, what each keeps between draws, the
-// log of the numbers and the dump. TFormMain inherits it and holds the
-// operations.
+// log of the numbers and the dump, and the operations that need nothing
+// else. TFormMain inherits it.
 
 #include "platform/port_library.h"
 #include "platform/wave.h"
@@ -9,6 +9,9 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+struct RandomDraw;
 
 // Random source kinds.
 enum RandomSourceKind : std::int32_t {
@@ -64,4 +67,21 @@ struct RandomState {
     bool NoiseDeviceOpen = false;
     // How long a capture may take before the input counts as silent.
     std::int32_t NoiseTimeoutMs = 2000;
+
+    void LogText(const std::string& text);
+    // Lets a running dump end after its current draw (the program closes).
+    void EndRandomDump();
+    // The set-ups and draws of the sources that need nothing else; the
+    // others are the window's.
+    bool SetUpProgramSource();
+    bool DrawProgramNumber(std::int32_t n, RandomDraw& draw);
+    bool SetUpNoiseSource();
+    bool SetUpManualSource();
+    bool DrawFractalNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
+    // The draw of the sound card and the file: from RandomSamples.
+    bool DrawSampleNumber(std::int32_t n, std::int32_t need, RandomDraw& draw);
+    long double NextFractalValue();
+    void CloseNoiseDevice();
+    bool LoadPortDll();
+    static void WaitNextSampleTime(long double& scheduled, long double interval);
 };

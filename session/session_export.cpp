@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/replace_file.h"
 #include "platform/shell.h"
+#include "session/session_state.h"
 #include "wave/riff.h"
 #include "wave/wav_writer.h"
 
@@ -90,7 +91,7 @@ void TFormMain::LayOutCurrentSequence(std::vector<WavPiece>& pieces, std::vector
     }
 }
 
-QString TFormMain::MakeExportFileName() const {
+QString SessionState::MakeExportFileName() const {
     QString name = platform::ExtractFileName(SessionFileName);
     if (SessionFileName.isEmpty()) name = SessionHead ? StampToFileName(SessionHead->DateTime) : QString();
     const int dot = name.lastIndexOf('.');
@@ -107,7 +108,7 @@ void TFormMain::ExportSequenceWav() {
     WriteWavFile(SaveDialogWAV.fileName, wwCurrentSequence);
 }
 
-QString TFormMain::EditorWorkingFile() const {
+QString SessionState::EditorWorkingFile() const {
     const QString program =
         ProgramFolder.isEmpty() ? platform::TextFromBytes(platform::ProgramFolder()) : ProgramFolder + "/";
     QString folder = program + "user/";

@@ -5,6 +5,7 @@
 
 #include "platform/dialogs.h"
 #include "session/sessedit.h"
+#include "session/session_state.h"
 #include "session/stamps.h"
 
 #include <ctime>
@@ -59,8 +60,8 @@ bool TFormMain::BeginSessionSequence() {
     return true;
 }
 
-void TFormMain::AppendSessionSegment(std::int32_t Position, std::int32_t Length, std::int32_t Number,
-                                     const std::string& Label, bool CrossFade, std::int32_t SegmentIndex) {
+void SessionState::AppendSessionSegment(std::int32_t Position, std::int32_t Length, std::int32_t Number,
+                                        const std::string& Label, bool CrossFade, std::int32_t SegmentIndex) {
     if (!SessionTail) return;
     auto* segment = new SEGMENT;
     segment->Position = Position;
@@ -151,7 +152,7 @@ void TFormMain::ShowSessionSequence() {
     MemoCueLabels->setUpdatesEnabled(true);
 }
 
-void TFormMain::FreeSessionList() {
+void SessionState::FreeSessionList() {
     SEQUENCE* entry = SessionHead;
     while (entry) {
         SEQUENCE* next = entry->Next;
@@ -165,17 +166,17 @@ void TFormMain::FreeSessionList() {
     SequenceIndex = 0;
 }
 
-QString TFormMain::MakeDateStamp() const {
+QString SessionState::MakeDateStamp() const {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return QString::fromStdString(FormatDateStamp(local));
 }
 
-QString TFormMain::StampToDisplay(const QString& stamp) {
+QString SessionState::StampToDisplay(const QString& stamp) {
     return QString::fromStdString(DateStampToDisplay(stamp.toStdString()));
 }
 
-QString TFormMain::StampToFileName(const QString& stamp) {
+QString SessionState::StampToFileName(const QString& stamp) {
     return QString::fromStdString(DateStampToFileName(stamp.toStdString()));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The session a window keeps: its entries, each a list of segments, and
-// where it is stored. TFormMain inherits it and holds the operations.
+// The session a window keeps: its entries, each a list of segments, where
+// it is stored, and the operations that need nothing else. TFormMain
+// inherits it.
 
 #include <QString>
 #include <cstdint>
@@ -42,4 +43,19 @@ struct SessionState {
     SEQUENCE* SessionTail = nullptr;
     SEQUENCE* SessionCurrent = nullptr;
     SEGMENT* SegmentTail = nullptr;
+    // The folder whose "user" subfolder takes the working file of the
+    // external editor; empty: the program's own folder.
+    QString ProgramFolder;
+
+    void AppendSessionSegment(std::int32_t Position, std::int32_t Length, std::int32_t Number, const std::string& Label,
+                              bool CrossFade, std::int32_t SegmentIndex);
+    // Frees every entry and segment and leaves the session without entries.
+    void FreeSessionList();
+    QString MakeDateStamp() const;
+    static QString StampToDisplay(const QString& stamp);
+    static QString StampToFileName(const QString& stamp);
+    QString MakeExportFileName() const;
+    // The working file handed to the editor: "user" beside the program, else
+    // TEMP, else the current folder.
+    QString EditorWorkingFile() const;
 };

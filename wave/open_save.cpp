@@ -3,6 +3,7 @@
 #include "app/main.h"
 
 #include "app/settings.h"
+#include "app/wait_cursor.h"
 #include "platform/application.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"

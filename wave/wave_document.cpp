@@ -3,6 +3,7 @@
 
 #include "app/main.h"
 
+#include "app/wait_cursor.h"
 #include "platform/application.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
@@ -10,16 +11,17 @@
 #include "wave/samples.h"
 #include "wave/riff_message.h"
 #include "wave/wav_reader.h"
+#include "wave/wave_state.h"
 
 #include <cstdio>
 
-void TFormMain::FreeCueArray() {
+void WaveState::FreeCueArray() {
     CueArray.clear();
     CueArray.shrink_to_fit();
     CueCount = 0;
 }
 
-QString TFormMain::FormatTime(double seconds) const { return QString::fromStdString(FormatTimeText(seconds)); }
+QString WaveState::FormatTime(double seconds) const { return QString::fromStdString(FormatTimeText(seconds)); }
 
 void TFormMain::ShowWavInfo(const QString& path, bool takeSampleRate) {
     WavFileName = path;
@@ -61,15 +63,15 @@ void TFormMain::ClearWav() {
     for (int i = 0; i < 3; ++i) StatusBarPanels[i]->setText(InitialPanelTexts[i]);
 }
 
-int TFormMain::GetSample(const std::uint8_t* buffer, frame_t frame) const {
+int WaveState::GetSample(const std::uint8_t* buffer, frame_t frame) const {
     return GetSampleAt(buffer, frame, FrameSize, WaveFormat.wBitsPerSample);
 }
 
-void TFormMain::PutSample(std::uint8_t* buffer, frame_t frame, int value) const {
+void WaveState::PutSample(std::uint8_t* buffer, frame_t frame, int value) const {
     PutSampleAt(buffer, frame, FrameSize, WaveFormat.wBitsPerSample, value);
 }
 
-frame_t TFormMain::FindZeroCrossing(frame_t start) const {
+frame_t WaveState::FindZeroCrossing(frame_t start) const {
     return FindRisingZeroCrossing(SampleData.get(), SampleCount, start, FrameSize, WaveFormat.wBitsPerSample);
 }
 

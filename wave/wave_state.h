@@ -1,6 +1,6 @@
 #pragma once
-// The sound a window holds: its format, its samples and its cue list.
-// TFormMain inherits it and holds the operations.
+// The sound a window holds: its format, its samples and its cue list, and
+// the operations that need nothing else. TFormMain inherits it.
 
 #include "platform/wave.h"
 #include "wave/wave_types.h"
@@ -25,4 +25,10 @@ struct WaveState {
     // Holds at least CueCount records; only the first CueCount are valid.
     std::vector<CUEARRAY> CueArray;
     std::int32_t CueCount = 0;
+
+    void FreeCueArray();
+    QString FormatTime(double seconds) const;
+    int GetSample(const std::uint8_t* buffer, frame_t frame) const;
+    void PutSample(std::uint8_t* buffer, frame_t frame, int value) const;
+    frame_t FindZeroCrossing(frame_t start) const;
 };

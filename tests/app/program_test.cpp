@@ -1,6 +1,7 @@
 #include "app/about.h"
 #include "app/main.h"
 #include "app/settings.h"
+#include "app/wait_cursor.h"
 #include "platform/application.h"
 #include "test_support.h"
 #include "wave/riff_bytes.h"

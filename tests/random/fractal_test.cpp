@@ -162,6 +162,15 @@ TEST_F(FractalTest, DialogOkTakesEachConvertingValue) {
     EXPECT_EQ(FormMain->RandomSource, RndSrcProgram);
 }
 
+TEST_F(FractalTest, DialogShowsTheSourcesCurrentParameters) {
+    FormMain->FractalGrowthConstant = 3.7L;
+    FormMain->FractalPopulation = 0.25L;
+    F().show();
+    EXPECT_EQ(F().EditFracGrowthConstant->text(), "3.7");
+    EXPECT_EQ(F().EditFracInitPopulation->text(), "0.25");
+    F().hide();
+}
+
 TEST_F(FractalTest, SliderAndEditRoundTripKeepsTheValue) {
     struct Case {
         QLineEdit* edit;

@@ -1,0 +1,7 @@
+#include "app/wait_cursor.h"
+
+#include "platform/application.h"
+
+CWaitCursor::CWaitCursor() { platform::SetScreenCursor(platform::crHourGlass); }
+
+CWaitCursor::~CWaitCursor() { platform::SetScreenCursor(platform::crDefault); }

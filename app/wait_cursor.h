@@ -1,0 +1,11 @@
+#pragma once
+
+// Shown while a long in-place computation runs; the destructor sets the
+// default cursor, not the one that showed before, also on an exception.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
