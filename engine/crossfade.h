@@ -1,30 +1,14 @@
 #pragma once
 // Cross-fading one piece of the sound into the continuation of the piece
-// before it: the fade shapes and the rendering of one block. Plain functions
+// before it: the fade factors and the rendering of one block. Plain functions
 // over sample buffers, so that TFormMain::RenderCrossFade, the session replay
 // and the WAV export share them and tests need no window.
 
+#include "engine/fade_shape.h"
 #include "wave/wave_types.h"
 
 #include <cstdint>
 #include <vector>
-
-// The shape of the "X-Fade" popup menu. Plain int32 because the settings file
-// stores it as a number; values outside 0..11 render like fsLinear.
-using TFadeShape = std::int32_t;
-inline constexpr TFadeShape fsLinear = 0;
-inline constexpr TFadeShape fsSine = 1;
-inline constexpr TFadeShape fsSineHalf = 2;
-inline constexpr TFadeShape fsTrapez10 = 3;
-inline constexpr TFadeShape fsTrapez20 = 4;
-inline constexpr TFadeShape fsTrapez30 = 5;
-inline constexpr TFadeShape fsTrapez40 = 6;
-inline constexpr TFadeShape fsTrapez50 = 7;
-inline constexpr TFadeShape fsTrapez60 = 8;
-inline constexpr TFadeShape fsTrapez70 = 9;
-inline constexpr TFadeShape fsTrapez80 = 10;
-inline constexpr TFadeShape fsTrapez90 = 11;
-inline constexpr TFadeShape FadeShapeCount = 12;
 
 // No previous piece: the next block only fades in from silence.
 inline constexpr frame_t NoPrevSegment = -1;

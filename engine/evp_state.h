@@ -3,7 +3,7 @@
 // segments of EVP generation and the replay of session entries. TFormMain
 // inherits it.
 
-#include "engine/crossfade.h"
+#include "engine/fade_shape.h"
 #include "session/session_state.h"
 #include "wave/wave_types.h"
 
@@ -36,9 +36,8 @@ struct EvpState {
     std::int32_t PrevSegmentEnd = 0;
     std::int32_t SegmentTotal = 0;
     std::int32_t SegmentsQueued = 0;
-    // A TFadeShape: fsLinear at start, then what the settings or the
-    // "X-Fade" menu choose.
-    std::int32_t FadeShape = fsLinear;
+    // fsLinear at start, then what the settings or the "X-Fade" menu choose.
+    TFadeShape FadeShape = fsLinear;
     // Start frame of the previous random segment, for the manual-sweep mute.
     frame_t LastSegmentStart = 0;
     // The ring has been started: a Stop from now on cuts a recorded entry
