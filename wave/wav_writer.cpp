@@ -182,12 +182,13 @@ WavSaveStatus SaveWavFile(const std::string& path, const WAVEFORMATEX& format,
 
 WavSaveStatus SaveWavPieces(const std::string& path, const WAVEFORMATEX& format, const std::vector<WavPiece>& pieces,
                           const std::vector<WavWriteCue>& cues, platform::ExistingTarget existing) {
-    // The samples start 44 bytes into the file, so written straight from
-    // memory their source and their place in the page cache are out of step,
-    // and the kernel's copy is much slower so (a third of a large save on
-    // some machines). A page-aligned stream buffer is flushed from offsets
-    // that are whole buffers, and the copy into it costs less than it saves.
-    // It outlives the stream, which ReplaceFile closes before it returns.
+    // The samples start 44 bytes into the file. Written straight from
+    // memory, every page of the file is then filled from a source out of step
+    // with it, which the kernel copies far slower on some machines (a third
+    // more CPU time for a large save). Through a page-aligned stream buffer
+    // every flush starts on a page, and the copy into the buffer costs much
+    // less than it saves. The buffer outlives the stream, which ReplaceFile
+    // closes before it returns.
     const std::unique_ptr<char, decltype(&std::free)> buffer(
         static_cast<char*>(std::aligned_alloc(kPageBytes, kSaveBufferBytes)), &std::free);
     return platform::ReplaceFile(

@@ -278,24 +278,6 @@ TEST(SaveWav, LargeSoundInPiecesHasTheStreamsBytes) {
     EXPECT_TRUE(saved == Written(Format(1, 8000, 8), pieces, cues));
 }
 
-TEST(SaveWav, LargeSoundCutOffByAFullDiskLeavesOldFile) {
-    testing_support::TempDir dir;
-    const fs::path target = dir.path() / "old.wav";
-    testing_support::WriteBytes(target, "old contents");
-    const auto samples = Samples(std::size_t(3) << 20);
-
-    WavSaveStatus status = WavSaveStatus::Ok;
-    {
-        const testing_support::FileSizeLimit full((std::size_t(3) << 19) + 100);
-        ASSERT_TRUE(full.ok);
-        status = SaveWavFile(target.string(), Format(2, 8000, 16), {samples}, {});
-    }
-
-    EXPECT_EQ(status, WavSaveStatus::WriteFailed);
-    EXPECT_EQ(testing_support::ReadBytes(target), "old contents");
-    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"old.wav"});
-}
-
 TEST(SaveWav, ReplacesFileAndKeepsItsPermissions) {
     testing_support::TempDir dir;
     const SaveFixture f;
@@ -418,19 +400,28 @@ TEST(SaveWav, LongestFileNameSaves) {
 }
 
 TEST(SaveWav, WriteFailureLeavesOldFile) {
-    testing_support::TempDir dir;
-    const SaveFixture f;
-    const fs::path target = dir.path() / "old.wav";
-    testing_support::WriteBytes(target, "old contents");
+    // The disk fills within the first buffer, or after megabytes have gone.
+    struct Case {
+        std::size_t sampleBytes;
+        std::uint64_t limit;
+    };
+    for (const Case c : {Case{4000, 1000}, Case{std::size_t(3) << 20, (std::uint64_t(3) << 19) + 100}}) {
+        SCOPED_TRACE(c.sampleBytes);
+        testing_support::TempDir dir;
+        SaveFixture f;
+        f.samples = Samples(c.sampleBytes);
+        const fs::path target = dir.path() / "old.wav";
+        testing_support::WriteBytes(target, "old contents");
 
-    WavSaveStatus status = WavSaveStatus::Ok;
-    {
-        const testing_support::FileSizeLimit full(1000);
-        ASSERT_TRUE(full.ok);
-        status = f.Save(target);
+        WavSaveStatus status = WavSaveStatus::Ok;
+        {
+            const testing_support::FileSizeLimit full(c.limit);
+            ASSERT_TRUE(full.ok);
+            status = f.Save(target);
+        }
+
+        EXPECT_EQ(status, WavSaveStatus::WriteFailed);
+        EXPECT_EQ(testing_support::ReadBytes(target), "old contents");
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"old.wav"});
     }
-
-    EXPECT_EQ(status, WavSaveStatus::WriteFailed);
-    EXPECT_EQ(testing_support::ReadBytes(target), "old contents");
-    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"old.wav"});
 }
