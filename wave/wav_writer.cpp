@@ -3,9 +3,14 @@
 #include "wave/wav_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
+
+constexpr std::size_t kSaveBufferBytes = std::size_t(1) << 20;
+constexpr std::size_t kPageBytes = 4096;
 
 class Writer {
 public:
@@ -13,8 +18,16 @@ public:
 
     bool ok() const { return ok_; }
 
+    // Large runs go in pieces no longer than a save's stream buffer, so that
+    // they pass through it rather than around it (see SaveWavPieces).
     void Bytes(const void* data, std::size_t n) {
-        if (ok_ && n > 0 && std::fwrite(data, 1, n, stream_) != n) ok_ = false;
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        while (ok_ && n > 0) {
+            const std::size_t piece = std::min(n, kSaveBufferBytes);
+            if (std::fwrite(p, 1, piece, stream_) != piece) ok_ = false;
+            p += piece;
+            n -= piece;
+        }
     }
     void U32(std::uint32_t v) {
         const unsigned char b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
@@ -169,6 +182,20 @@ WavSaveStatus SaveWavFile(const std::string& path, const WAVEFORMATEX& format,
 
 WavSaveStatus SaveWavPieces(const std::string& path, const WAVEFORMATEX& format, const std::vector<WavPiece>& pieces,
                           const std::vector<WavWriteCue>& cues, platform::ExistingTarget existing) {
+    // The samples start 44 bytes into the file. Written straight from
+    // memory, every page of the file is then filled from a source out of step
+    // with it, which the kernel copies far slower on some machines (a third
+    // more CPU time for a large save). Through a page-aligned stream buffer
+    // every flush starts on a page, and the copy into the buffer costs much
+    // less than it saves. The buffer outlives the stream, which ReplaceFile
+    // closes before it returns.
+    const std::unique_ptr<char, decltype(&std::free)> buffer(
+        static_cast<char*>(std::aligned_alloc(kPageBytes, kSaveBufferBytes)), &std::free);
     return platform::ReplaceFile(
-        path, [&](std::FILE* stream) { return WriteWavPieces(stream, format, pieces, cues); }, existing);
+        path,
+        [&](std::FILE* stream) {
+            if (buffer) std::setvbuf(stream, buffer.get(), _IOFBF, kSaveBufferBytes);
+            return WriteWavPieces(stream, format, pieces, cues);
+        },
+        existing);
 }

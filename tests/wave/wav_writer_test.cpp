@@ -260,6 +260,24 @@ TEST(SaveWav, CreatesNewFile) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~Umask());
 }
 
+// Sounds of several megabytes go through the save's own stream buffer: runs
+// that end inside it, runs longer than it and an odd total give the same
+// bytes as a plain stream.
+TEST(SaveWav, LargeSoundInPiecesHasTheStreamsBytes) {
+    testing_support::TempDir dir;
+    const auto a = Samples((std::size_t(1) << 20) + 3);
+    const auto b = Samples((std::size_t(2) << 20) - 44);
+    const auto c = Samples(6);
+    const std::vector<std::span<const std::uint8_t>> pieces = {a, std::span<const std::uint8_t>(), b, c};
+    const std::vector<WavWriteCue> cues = {MakeCue(1, 0, 0, "", "first", ""), MakeCue(2, 700000, 9, "rgn", "", "n")};
+    const fs::path target = dir.path() / "large.wav";
+    ASSERT_EQ(SaveWavFile(target.string(), Format(1, 8000, 8), pieces, cues), WavSaveStatus::Ok);
+    const std::string saved = testing_support::ReadBytes(target);
+    ASSERT_GT(saved.size(), 44u);
+    EXPECT_EQ(At32(saved, 40), a.size() + b.size() + c.size());
+    EXPECT_TRUE(saved == Written(Format(1, 8000, 8), pieces, cues));
+}
+
 TEST(SaveWav, ReplacesFileAndKeepsItsPermissions) {
     testing_support::TempDir dir;
     const SaveFixture f;
@@ -382,19 +400,28 @@ TEST(SaveWav, LongestFileNameSaves) {
 }
 
 TEST(SaveWav, WriteFailureLeavesOldFile) {
-    testing_support::TempDir dir;
-    const SaveFixture f;
-    const fs::path target = dir.path() / "old.wav";
-    testing_support::WriteBytes(target, "old contents");
+    // The disk fills within the first buffer, or after megabytes have gone.
+    struct Case {
+        std::size_t sampleBytes;
+        std::uint64_t limit;
+    };
+    for (const Case c : {Case{4000, 1000}, Case{std::size_t(3) << 20, (std::uint64_t(3) << 19) + 100}}) {
+        SCOPED_TRACE(c.sampleBytes);
+        testing_support::TempDir dir;
+        SaveFixture f;
+        f.samples = Samples(c.sampleBytes);
+        const fs::path target = dir.path() / "old.wav";
+        testing_support::WriteBytes(target, "old contents");
 
-    WavSaveStatus status = WavSaveStatus::Ok;
-    {
-        const testing_support::FileSizeLimit full(1000);
-        ASSERT_TRUE(full.ok);
-        status = f.Save(target);
+        WavSaveStatus status = WavSaveStatus::Ok;
+        {
+            const testing_support::FileSizeLimit full(c.limit);
+            ASSERT_TRUE(full.ok);
+            status = f.Save(target);
+        }
+
+        EXPECT_EQ(status, WavSaveStatus::WriteFailed);
+        EXPECT_EQ(testing_support::ReadBytes(target), "old contents");
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"old.wav"});
     }
-
-    EXPECT_EQ(status, WavSaveStatus::WriteFailed);
-    EXPECT_EQ(testing_support::ReadBytes(target), "old contents");
-    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"old.wav"});
 }
