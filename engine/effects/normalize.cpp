@@ -11,6 +11,9 @@
 #include "engine/effects/samples_raw.h"
 
 #include <cmath>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 #include <memory>
 
@@ -70,19 +73,78 @@ void Extremes8(const std::uint8_t* __restrict s, int n, std::uint8_t& lo, std::u
     hi = h;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The quotient of Scale8 in integers, 32 samples a step: |s - 128| * 127 is
+// below 2^14, so the high half of a 16-bit multiply by a reciprocal, shifted,
+// gives floor(|x| / peak), and the sign of s - 128 is put back. Run8 uses it
+// only where it agrees with Scale8 on every byte value. Here: sixteen samples
+// widened to 16 bits.
+__attribute__((target("avx2"))) inline __m256i ScaleInt16Lanes(__m256i samples, __m256i m, __m128i shift) {
+    const __m256i bias = _mm256_set1_epi16(128);
+    const __m256i v = _mm256_sub_epi16(samples, bias);
+    const __m256i a = _mm256_mullo_epi16(_mm256_abs_epi16(v), _mm256_set1_epi16(127));
+    const __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(a, m), shift);
+    return _mm256_add_epi16(_mm256_sign_epi16(q, v), bias);
+}
+
+__attribute__((target("avx2"))) void ScaleInt8(std::uint8_t* __restrict s, std::size_t n, std::uint16_t multiplier,
+                                               int shift) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i m = _mm256_set1_epi16(std::int16_t(multiplier));
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    for (std::size_t i = 0; i + 32 <= n; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        // Unpacking and packing both work per 128-bit lane, so the order holds.
+        const __m256i lo = ScaleInt16Lanes(_mm256_unpacklo_epi8(x, zero), m, count);
+        const __m256i hi = ScaleInt16Lanes(_mm256_unpackhi_epi8(x, zero), m, count);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), _mm256_packus_epi16(lo, hi));
+    }
+}
+
+// Scales the sound in integers when the machine has the instructions and the
+// integer form gives Scale8's own result on every byte value; false
+// otherwise. The few bytes past the last whole step are looked up in
+// Scale8's results.
+bool ScaleInIntegers(std::uint8_t* data, std::size_t samples, int peak, float reciprocal) {
+    if (!__builtin_cpu_supports("avx2")) return false;
+    auto table = std::make_unique<Block8>();
+    for (std::size_t i = 0; i < kBlock; ++i) table->s[i] = std::uint8_t(i);
+    Scale8(table->s, reciprocal);
+    // The largest shift whose multiplier fits 16 bits keeps the most precision.
+    int shift = 15;
+    std::uint64_t m = 0;
+    for (; shift >= 0; --shift) {
+        m = ((std::uint64_t(1) << (16 + shift)) + std::uint64_t(peak) - 1) / std::uint64_t(peak);
+        if (m < (1u << 16)) break;
+    }
+    if (shift < 0) return false;
+    alignas(32) std::uint8_t tried[256];
+    for (int i = 0; i < 256; ++i) tried[i] = std::uint8_t(i);
+    ScaleInt8(tried, 256, std::uint16_t(m), shift);
+    if (std::memcmp(tried, table->s, 256) != 0) return false;
+    ScaleInt8(data, samples, std::uint16_t(m), shift);
+    for (std::size_t i = samples - samples % 32; i < samples; ++i) data[i] = table->s[data[i]];
+    return true;
+}
+#else
+bool ScaleInIntegers(std::uint8_t*, std::size_t, int, float) { return false; }
+#endif
+
 bool Run8(std::uint8_t* data, std::size_t samples) {
     std::uint8_t lo = data[0], hi = data[0];
     for (std::size_t at = 0; at < samples; at += kBlock)
         Extremes8(data + at, int(std::min(kBlock, samples - at)), lo, hi);
     const int peak = std::max(int(hi) - 128, 128 - int(lo));
     if (peak == 0) return false;
+    const float reciprocal = 1.0f / float(peak);
+    if (ScaleInIntegers(data, samples, peak, reciprocal)) return true;
     // Whole blocks in place; the last part block through a copy.
     std::size_t at = 0;
-    for (; at + kBlock <= samples; at += kBlock) Scale8(data + at, 1.0f / float(peak));
+    for (; at + kBlock <= samples; at += kBlock) Scale8(data + at, reciprocal);
     if (at < samples) {
         auto block = std::make_unique<Block8>();
         block->Load(data + at, samples - at);
-        Scale8(block->s, 1.0f / float(peak));
+        Scale8(block->s, reciprocal);
         block->Store(data + at);
     }
     return true;
