@@ -1,3 +1,5 @@
+// The hourglass cursor of a long in-place computation.
+
 #include "app/wait_cursor.h"
 
 #include "platform/application.h"
