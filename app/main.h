@@ -146,6 +146,9 @@ public:
     // Gives each free slot one buffer from queue (which fills slot
     // CurrentBuffer), starting at slot first, while going holds. A slot whose
     // write was refused is tried again so, and the ring stays full.
+    // queue and going are declared in the window itself: the sanitizer's
+    // alignment check misreports a call through such a pointer to a member
+    // of a base struct.
     void FillFreeSlots(std::int32_t first, void (TFormMain::*queue)(), bool (TFormMain::*going)() const);
     // The visual feedback window shows the segment of the sounding slot.
     void ShowSoundingSymbol() const;
@@ -183,6 +186,7 @@ public:
     void QueueSequenceSegment();
     // The replay's share of a returned buffer, after its slot was unprepared.
     void SequenceReplayStep(std::int32_t slot);
+    bool ReplayFillGoing() const;
 
     // --- recording (engine/) ---
     void StartRecording();

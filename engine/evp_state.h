@@ -49,5 +49,4 @@ struct EvpState {
     std::int32_t SequencesLeft = 0;
     SessionState::SEQUENCE* PlaySequence = nullptr;
     SessionState::SEGMENT* PlaySegment = nullptr;
-    bool ReplayFillGoing() const;
 };

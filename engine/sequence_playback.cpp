@@ -41,7 +41,7 @@ void TFormMain::PlaySequences(SEQUENCE* first, std::int32_t count) {
     waveOutRestart(WaveOutHandle);
 }
 
-bool EvpState::ReplayFillGoing() const { return PlayState == psPlaySequences && SequencesLeft > 0; }
+bool TFormMain::ReplayFillGoing() const { return PlayState == psPlaySequences && SequencesLeft > 0; }
 
 void TFormMain::QueueSequenceSegment() {
     for (;;) {
