@@ -6,6 +6,7 @@
 #include "app/main.h"
 #include "platform/wave_sim.h"
 #include "session/sessedit.h"
+#include "session/session_format.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,8 @@
 #include <string>
 #include <vector>
 
-struct SegmentSpec {
-    std::int32_t Position = 0;
-    std::int32_t Length = 0;
-    std::int32_t Number = 0;
-    std::string Label;
-    bool CrossFade = false;
-    std::int32_t SegmentIndex = 0;
-};
+// A segment as a test lays it out: the fields a session file line holds.
+using SegmentSpec = SessionFileSegment;
 
 class SessionFixture : public ::testing::Test {
 protected:
