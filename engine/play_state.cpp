@@ -29,14 +29,17 @@ void TFormMain::SetPlayState(TPlayState state) {
     EnablePair(ButtonOpen, MenuFileOpen, idle && !live);
     EnablePair(ButtonSave, MenuFileSave, idle && WavLoaded && WavModified && !live);
     EnablePair(ButtonRecord, MenuFileRecord, idle && !live);
-    EnablePair(ButtonPlay, MenuFilePlay, idle && WavLoaded && !live);
-    EnablePair(ButtonRndPlay, MenuFileEVP, idle && WavLoaded);
+    // A dump of random numbers runs the event loop inside it: no playback may
+    // start there, whose log or Stop would take the dump's file.
+    const bool startable = idle && !DumpRunning;
+    EnablePair(ButtonPlay, MenuFilePlay, startable && WavLoaded && !live);
+    EnablePair(ButtonRndPlay, MenuFileEVP, startable && WavLoaded);
     EnablePair(ButtonPause, MenuFilePause, playing);
     EnablePair(ButtonStop, MenuFileStop, playing || state == psRecord);
 
     if (idle) {
-        MenuExtrasProtRN->setEnabled(true);
-        MenuExtrasWriteRN->setEnabled(true);
+        MenuExtrasProtRN->setEnabled(!DumpRunning);
+        MenuExtrasWriteRN->setEnabled(!DumpRunning);
     } else if (state == psMakeEvp) {
         MenuExtrasProtRN->setEnabled(false);
         MenuExtrasWriteRN->setEnabled(false);

@@ -89,13 +89,12 @@ void TFormMain::MenuExtrasWriteRNClick() {
     RandomIndex = 0;
     RandomCount = 0;
 
-    // Nothing may open the log in place of the dump file while it runs.
+    // Nothing may open the log in place of the dump file while it runs, nor
+    // start a playback that would end the dump with its Stop (SetPlayState
+    // keeps them off, whoever calls it inside the dump).
     DumpRunning = true;
     DumpStopRequested = false;
-    // Nor may a playback start and end the dump with its Stop.
-    for (QAction* item : {MenuFileEVP, MenuFilePlay, MenuExtrasWriteRN, MenuExtrasProtRN}) item->setEnabled(false);
-    ButtonRndPlay->setEnabled(false);
-    ButtonPlay->setEnabled(false);
+    SetPlayState(PlayState);
     WriteRandomNumbers(count);
     DumpRunning = false;
 

@@ -209,8 +209,10 @@ TEST_F(RandomLogTest, DumpWithAWaitingSourceCannotBeReenteredAndEndsWhenTheProgr
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
         if (ticks == 1) {
-            // Nothing may replace the dump's file inside it.
-            // Nor may a playback start, whose Stop would end the dump.
+            // Nothing may replace the dump's file inside it, nor may a
+            // playback start, whose Stop would end the dump: not even after
+            // something inside the dump went idle again (a sound opened).
+            FormMain->SetPlayState(psIdle);
             playEnabled = FormMain->ButtonRndPlay->isEnabled() || FormMain->MenuExtrasWriteRN->isEnabled() ||
                           FormMain->ButtonPlay->isEnabled() || FormMain->MenuFilePlay->isEnabled();
             FormMain->MenuExtrasWriteRNClick();
