@@ -11,7 +11,6 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QWindow>
-#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -167,11 +166,12 @@ bool FontDialog::Execute(QWidget* owner) {
 namespace {
 
 // The dialog builds a font of its own (sizes in points, its own style name),
-// so fonts are compared by what they draw.
+// so fonts are compared by what they draw, sizes in the whole points the
+// dialog offers (one point apart may draw only a pixel apart).
 bool SameLook(const QFont& a, const QFont& b) {
     const QFontInfo ia(a), ib(b);
-    return ia.family().compare(ib.family(), Qt::CaseInsensitive) == 0 &&
-           std::abs(ia.pixelSize() - ib.pixelSize()) <= 1 && ia.bold() == ib.bold() && ia.italic() == ib.italic() &&
+    return ia.family().compare(ib.family(), Qt::CaseInsensitive) == 0 && ia.pointSize() == ib.pointSize() &&
+           ia.bold() == ib.bold() && ia.italic() == ib.italic() &&
            a.underline() == b.underline() && a.strikeOut() == b.strikeOut();
 }
 

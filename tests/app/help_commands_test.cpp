@@ -152,6 +152,16 @@ TEST_F(HelpCommandsTest, RightClickOnTheCueLabelsChoosesTheirFont) {
     EXPECT_TRUE(memo->font().bold());
     EXPECT_EQ(memo->font().pointSize(), 14);
 
+    // One point more or less is a change too, though it draws a pixel apart.
+    for (const int size : {13, 12, 13}) {
+        ui.AnswerFont([size](platform::FontDialog& dialog) {
+            dialog.font.setPointSize(size);
+            return true;
+        });
+        Press(memo->viewport(), Qt::RightButton);
+        EXPECT_EQ(memo->font().pointSize(), size);
+    }
+
     ui.AnswerFont([](platform::FontDialog& dialog) {
         dialog.font.setItalic(true);
         return false;  // cancelled
