@@ -20,6 +20,11 @@ bool IsTextRandomFile(std::string_view path) {
     return true;
 }
 
+namespace {
+constexpr std::size_t kQuotedLineBytes = 40;
+constexpr std::size_t kMaxNumberLineBytes = 4096;
+}  // namespace
+
 bool ParseRandomFileLine(std::string_view text, std::int16_t& value, std::string& error) {
     std::string_view t = text;
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
@@ -32,7 +37,12 @@ bool ParseRandomFileLine(std::string_view text, std::int16_t& value, std::string
     if (t.empty() || ec != std::errc() || end != last || v < INT32_MIN || v > INT32_MAX) {
         // Quoted as a session text shows it: a NUL or another control
         // character would cut or break the box's line.
-        std::string shown(text);
+        // A long one is cut, at a character's start, so the box stays readable.
+        std::string shown(text.substr(0, kQuotedLineBytes));
+        if (shown.size() < text.size()) {
+            while (!shown.empty() && (static_cast<unsigned char>(text[shown.size()]) & 0xC0) == 0x80) shown.pop_back();
+            shown += "...";
+        }
         BlankControlCharacters(shown);
         error = "\"" + shown + "\" is not a valid integer number.";
         return false;
@@ -57,7 +67,9 @@ RandomFileBlock ReadRandomFileBlock(std::FILE* stream, bool text, std::int16_t* 
     if (std::ftell(stream) == 0) line = 0;
     std::string piece;
     while (block.count < max) {
-        if (!ReadLine(stream, piece)) break;  // end of the file
+        // A number's line is short: a file without line breaks is not read
+        // whole, its first piece is refused.
+        if (!ReadLine(stream, piece, kMaxNumberLineBytes)) break;  // end of the file
         ++line;
         if (piece.empty()) break;
         if (piece.front() == ';') continue;

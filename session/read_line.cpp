@@ -1,15 +1,15 @@
-// Reading one text line of any length, without its LF or CR LF.
+// Reading one text line, without its LF or CR LF.
 
 #include "session/read_line.h"
 
-bool ReadLine(std::FILE* stream, std::string& line) {
+bool ReadLine(std::FILE* stream, std::string& line, std::size_t limit) {
     line.clear();
     if (!stream) return false;
     // Byte by byte rather than by pieces of fgets: a NUL inside a line is
     // one of its characters, not its end.
     bool readAny = false;
     ::flockfile(stream);
-    for (int c; (c = getc_unlocked(stream)) != EOF;) {
+    for (int c; line.size() < limit && (c = getc_unlocked(stream)) != EOF;) {
         readAny = true;
         if (c == '\n') break;
         line += static_cast<char>(c);

@@ -9,8 +9,10 @@
 
 // The next line; empty at the end of the file and for an empty line.
 std::string ReadLine(std::FILE* stream);
-// The same, telling the end of the file (false, nothing read) from an empty line.
-bool ReadLine(std::FILE* stream, std::string& line);
+// The same, telling the end of the file (false, nothing read) from an empty
+// line. At most limit bytes are read; the rest of a longer line stays in the
+// stream.
+bool ReadLine(std::FILE* stream, std::string& line, std::size_t limit = std::string::npos);
 
 // Control characters (a line break above all) inside a text would split its
 // line and shift every later one; they are read and written as blanks.

@@ -101,6 +101,14 @@ TEST(RandomFileReader, BadLinesAreReportedWithTheLineOfTheFile) {
         {"1\n12\0x\n5\n"s, 0, 2, "\"12 x\" is not a valid integer number."},
         {"7\n12\0\n"s, 0, 2, "\"12 \" is not a valid integer number."},
         {"\0\n"s, 0, 1, "\" \" is not a valid integer number."},
+        // A long line is quoted by its first 40 bytes, cut before a
+        // character that would not fit whole; a file without line breaks
+        // is refused by its first piece, not read whole.
+        {std::string(40, '7') + "\n", 0, 1, "\"7777777777777777777777777777777777777777\" is not a valid integer number."},
+        {std::string(41, 'x') + "\n", 0, 1, "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a valid integer number."},
+        {std::string(39, 'a') + "\xc3\xa9" "b\n", 0, 1,
+         "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" is not a valid integer number."},
+        {std::string(3u << 20, '1'), 0, 1, "\"1111111111111111111111111111111111111111...\" is not a valid integer number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
