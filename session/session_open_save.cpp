@@ -11,6 +11,7 @@
 #include "session/session_format.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstdio>
 
 namespace {
@@ -83,22 +84,28 @@ void TFormMain::OpenSessionFile(const QString& path) {
 
     SessionFileName = chosen;
     ShowSessionSequence();
-    const auto refuseInvalid = [this] {
+    const auto refuse = [this](const QString& text) {
         SessionFileName.clear();
         ShowSessionSequence();
         UpdateSessionControls(cmEditable);
-        platform::ErrorBox(this, "Invalid session file.");
+        platform::ErrorBox(this, text);
     };
 
     // A name that cannot be read (missing, or not a regular file) starts a
-    // new session under that name. A file too large for a session is
-    // refused, unnamed, so that a save cannot put a small session in its place.
+    // new session under that name. A session file that is there but too
+    // large, or cannot be read, is refused, unnamed, so that a save cannot
+    // put another session in its place.
     std::string content;
-    if (!platform::ReadWholeFile(platform::BytesFromText(chosen), kMaxSessionFileBytes, content)) {
-        if (errno == EFBIG)
-            refuseInvalid();
-        else
+    const std::string bytes = platform::BytesFromText(chosen);
+    if (!platform::ReadWholeFile(bytes, kMaxSessionFileBytes, content)) {
+        struct stat st {};
+        if (errno == EFBIG) {
+            refuse("Invalid session file.");
+        } else if (::stat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            refuse(QString("Can't read session file '%1'.").arg(chosen));
+        } else {
             UpdateSessionControls(cmEditable);
+        }
         return;
     }
     FileCloser file{fmemopen(content.data(), content.size(), "rb")};
@@ -111,7 +118,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
     ReadLine(file.stream, line);
     const TSessionFileVersion version = SessionFileVersionOf(line);
     if (version == sfUnknown) {
-        refuseInvalid();
+        refuse("Invalid session file.");
         return;
     }
 

@@ -604,6 +604,20 @@ TEST_F(SessionFilesTest, AFileTooLargeForASessionIsRefusedAndLeavesNoName) {
     EXPECT_EQ(f->SequenceCount, 0);
 }
 
+TEST_F(SessionFilesTest, AFileThatIsThereButCannotBeReadIsRefusedAndLeavesNoName) {
+    // A regular file whose reads fail (EIO), also for root: the process's
+    // own memory at address 0.
+    const QString path = dir.file("unreadable.evp");
+    fs::create_symlink("/proc/self/mem", dir.path() / "unreadable.evp");
+    ui.AnswerBox(platform::IDOK);
+    f->OpenSessionFile(path);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Can't read session file '" + path + "'.");
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+    EXPECT_EQ(f->SessionFileName, "") << "a later save cannot take its name unasked";
+    EXPECT_EQ(f->SequenceCount, 0);
+}
+
 TEST_F(SessionFilesTest, ASaveWhoseSyncOrRenameFailsKeepsTheOldFileAndTheChanges) {
     const QString path = SessionFile("night.evp", TwoEntries());
     f->OpenSessionFile(path);
