@@ -76,8 +76,9 @@ public:
     // --- wave document (wave/) ---
     void ShowWavInfo(const QString& path, bool takeSampleRate);
     void ClearWav();
-    // "<file name> - <main caption>" as the caption and the application title.
-    void ShowFileCaption(const QString& displayName);
+    // "<file name> - <main caption>" as the caption and the application
+    // title, a name that is not UTF-8 shown as DisplayName shows it.
+    void ShowFileCaption(const QString& fileName);
     int LoadWavFile(const QString& path);
     int WriteWavFile(const QString& path, TWavWriteMode mode);
     void OpenWavFile(const QString& path);

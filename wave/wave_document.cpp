@@ -31,7 +31,7 @@ void TFormMain::ShowWavInfo(const QString& path, bool takeSampleRate) {
     SampleCount = FrameSize ? DataSize / FrameSize : 0;
     if (takeSampleRate) FileSampleRate = static_cast<std::int32_t>(WaveFormat.nSamplesPerSec);
 
-    ShowFileCaption(path.isEmpty() ? QString("New File") : DisplayName(platform::ExtractFileName(path)));
+    ShowFileCaption(path.isEmpty() ? QString("New File") : platform::ExtractFileName(path));
 
     StatusBarPanels[0]->setText(QString("Sample: %1 Hz \u00B7 %2 Bit \u00B7 %3")
                                     .arg(FileSampleRate)
@@ -42,8 +42,8 @@ void TFormMain::ShowWavInfo(const QString& path, bool takeSampleRate) {
     StatusBarPanels[2]->setText("Time: " + FormatTime(seconds));
 }
 
-void TFormMain::ShowFileCaption(const QString& displayName) {
-    const QString caption = QString("%1 - %2").arg(displayName, MainCaption);
+void TFormMain::ShowFileCaption(const QString& fileName) {
+    const QString caption = QString("%1 - %2").arg(DisplayName(fileName), MainCaption);
     setWindowTitle(caption);
     platform::SetApplicationTitle(caption);
 }

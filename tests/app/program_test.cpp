@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "app/wait_cursor.h"
 #include "platform/application.h"
+#include "platform/byte_text.h"
 #include "test_support.h"
 #include "wave/riff_bytes.h"
 
@@ -319,6 +320,18 @@ TEST_F(ProgramTest, OnlyARegularFileOpensAsASound) {
         }
         ui.boxes.clear();
     }
+}
+
+TEST_F(ProgramTest, CaptionAfterSaveAsShowsANonUtf8NameAsOpenDoes) {
+    Start({StereoSecond("first.wav")});
+    FormMain->WavModified = true;
+    const QString target = platform::TextFromBytes(dir.path().string() + "/caf\xE9.wav");
+    ui.AnswerFile(target);
+    ASSERT_EQ(FormMain->SaveWavAs(false), 0);
+    const QString afterSave = FormMain->windowTitle();
+    EXPECT_TRUE(afterSave.startsWith(QString::fromUtf8("caf\u00E9.wav - "))) << afterSave.toStdString();
+    FormMain->OpenWavFile(target);
+    EXPECT_EQ(afterSave, FormMain->windowTitle());
 }
 
 TEST_F(ProgramTest, ASaveWhoseSyncOrRenameFailsKeepsTheOldFile) {
