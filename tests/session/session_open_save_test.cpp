@@ -366,7 +366,7 @@ TEST_F(SessionFilesTest, RetrySavesOnceTheFolderCanBeWritten) {
     const QString path = dir.file("ro/night.evp");
     Record("q", {{1, 2}});
     auto locked = std::make_unique<Unwritable>(dir.path() / "ro");
-    ASSERT_TRUE(locked->ok);
+    if (!locked->ok) GTEST_SKIP() << "cannot make a folder unwritable here";
     std::vector<QString> texts;
     platform::SetMessageBoxHandler([&](const platform::MessageBoxCall& call) {
         texts.push_back(call.text);

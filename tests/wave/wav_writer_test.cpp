@@ -323,7 +323,7 @@ TEST(SaveWav, CannotCreateWhereTheFileSystemForbidsIt) {
         fs::create_directory(dir.path() / "ro");
         const fs::path target = dir.path() / "ro" / "new.wav";
         Unwritable locked(dir.path() / "ro");
-        ASSERT_TRUE(locked.ok);
+        if (!locked.ok) GTEST_SKIP() << "cannot make a folder unwritable here";
         EXPECT_EQ(f.Save(target), WavSaveStatus::CannotCreate) << "read-only folder";
         EXPECT_FALSE(fs::exists(target));
     }
