@@ -83,6 +83,13 @@ private:
     std::uint64_t clock_ = 0;
 };
 
+// One set a thread, whatever the format: the factors do not depend on it,
+// and the budget holds for all of them.
+FadeTables& ThreadFadeTables() {
+    thread_local FadeTables tables;
+    return tables;
+}
+
 // Frames are mixed a chunk at a time, in the sound's own layout.
 constexpr frame_t ChunkFrames = 1024;
 
@@ -159,8 +166,7 @@ public:
 
     void Render(frame_t start, frame_t n, frame_t prevSegmentEnd, TFadeShape shape, std::uint8_t* out) {
         if (shape < 0 || shape >= FadeShapeCount) shape = fsLinear;
-        thread_local FadeTables tables;
-        const FadeTable* table = tables.Find(shape, n);
+        const FadeTable* table = ThreadFadeTables().Find(shape, n);
         const bool fadeOut = prevSegmentEnd != NoPrevSegment;
         if (!fadeOut) std::memset(silence_, SilenceByte<Bits>, sizeof silence_);
         for (frame_t i = 0; i < n; i += ChunkFrames) {
