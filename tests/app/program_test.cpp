@@ -357,7 +357,10 @@ TEST_F(ProgramTest, ASaveWhoseSyncOrRenameFailsKeepsTheOldFile) {
     ui.AnswerFile(path);
     EXPECT_EQ(FormMain->SaveWavAs(false), 0);
     EXPECT_FALSE(FormMain->WavModified);
-    EXPECT_NE(ReadBytes(path.toStdString()), old);
+    // The same format and samples, the first sample byte changed.
+    std::string want = old.substr(12, old.find("data") + 8 + std::size_t(FormMain->DataSize) - 12);
+    want[want.find("data") + 8] = '\x7F';
+    EXPECT_EQ(ReadBytes(path.toStdString()).substr(12, want.size()), want);
     ASSERT_EQ(calls.renamed.size(), 1u);
     EXPECT_TRUE(calls.EveryRenameWasSynced()) << "the new file is on the disk before it replaces the old one";
 }
