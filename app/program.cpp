@@ -75,6 +75,6 @@ int RunProgram(int argc, char** argv) {
         platform::MessageBox(nullptr, QString::fromLocal8Bit(e.what()), "Tromvale",
                              platform::MB_OK | platform::MB_ICONERROR);
     }
-    delete FormMain;
+    DestroyForms();
     return 0;
 }
