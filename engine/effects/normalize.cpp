@@ -100,16 +100,27 @@ __attribute__((target("avx2"))) void ScaleInt8(std::uint8_t* __restrict s, std::
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + i), _mm256_packus_epi16(lo, hi));
     }
 }
+#endif
 
+// Scale8's result for every byte value: the sound goes through it where the
+// integer form cannot run, exact by construction.
+struct ByteTable {
+    std::unique_ptr<Block8> block = std::make_unique<Block8>();
+    explicit ByteTable(float reciprocal) {
+        for (std::size_t i = 0; i < kBlock; ++i) block->s[i] = std::uint8_t(i);
+        Scale8(block->s, reciprocal);
+    }
+    void Map(std::uint8_t* data, std::size_t from, std::size_t to) const {
+        for (std::size_t i = from; i < to; ++i) data[i] = block->s[data[i]];
+    }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
 // Scales the sound in integers when the machine has the instructions and the
 // integer form gives Scale8's own result on every byte value; false
-// otherwise. The few bytes past the last whole step are looked up in
-// Scale8's results.
-bool ScaleInIntegers(std::uint8_t* data, std::size_t samples, int peak, float reciprocal) {
+// otherwise. The few bytes past the last whole step are looked up.
+bool ScaleInIntegers(std::uint8_t* data, std::size_t samples, int peak, const ByteTable& table) {
     if (!__builtin_cpu_supports("avx2")) return false;
-    auto table = std::make_unique<Block8>();
-    for (std::size_t i = 0; i < kBlock; ++i) table->s[i] = std::uint8_t(i);
-    Scale8(table->s, reciprocal);
     // The largest shift whose multiplier fits 16 bits keeps the most precision.
     int shift = 15;
     std::uint64_t m = 0;
@@ -121,13 +132,13 @@ bool ScaleInIntegers(std::uint8_t* data, std::size_t samples, int peak, float re
     alignas(32) std::uint8_t tried[256];
     for (int i = 0; i < 256; ++i) tried[i] = std::uint8_t(i);
     ScaleInt8(tried, 256, std::uint16_t(m), shift);
-    if (std::memcmp(tried, table->s, 256) != 0) return false;
+    if (std::memcmp(tried, table.block->s, 256) != 0) return false;
     ScaleInt8(data, samples, std::uint16_t(m), shift);
-    for (std::size_t i = samples - samples % 32; i < samples; ++i) data[i] = table->s[data[i]];
+    table.Map(data, samples - samples % 32, samples);
     return true;
 }
 #else
-bool ScaleInIntegers(std::uint8_t*, std::size_t, int, float) { return false; }
+bool ScaleInIntegers(std::uint8_t*, std::size_t, int, const ByteTable&) { return false; }
 #endif
 
 bool Run8(std::uint8_t* data, std::size_t samples) {
@@ -136,17 +147,8 @@ bool Run8(std::uint8_t* data, std::size_t samples) {
         Extremes8(data + at, int(std::min(kBlock, samples - at)), lo, hi);
     const int peak = std::max(int(hi) - 128, 128 - int(lo));
     if (peak == 0) return false;
-    const float reciprocal = 1.0f / float(peak);
-    if (ScaleInIntegers(data, samples, peak, reciprocal)) return true;
-    // Whole blocks in place; the last part block through a copy.
-    std::size_t at = 0;
-    for (; at + kBlock <= samples; at += kBlock) Scale8(data + at, reciprocal);
-    if (at < samples) {
-        auto block = std::make_unique<Block8>();
-        block->Load(data + at, samples - at);
-        Scale8(block->s, reciprocal);
-        block->Store(data + at);
-    }
+    const ByteTable table(1.0f / float(peak));
+    if (!ScaleInIntegers(data, samples, peak, table)) table.Map(data, 0, samples);
     return true;
 }
 
