@@ -79,7 +79,7 @@ bool TFormMain::RefillRandomFile(std::int32_t need) {
     std::string deviceBlock;
     const bool device = IsDevice(stream);
     if (device) {
-        const bool text = IsTextRandomFile(RandomSourceFile.toStdString());
+        const bool text = IsTextRandomFile(platform::BytesFromText(RandomSourceFile));
         deviceBlock = ReadDeviceBlock(::fileno(stream), text ? kTextDeviceBytes : sizeof RandomSamples);
         std::fclose(stream);
         RandomFilePosition = 0;
