@@ -119,7 +119,7 @@ bool FindSaveTarget(const std::string& path, std::string* target, struct stat* o
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    calls.fsync(fd);
     ::close(fd);
 }
 

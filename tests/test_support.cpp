@@ -218,8 +218,13 @@ SaveCalls::~SaveCalls() {
 }
 
 bool SaveCalls::EveryRenameWasSynced() const {
-    for (const auto& [from, to] : renamed)
-        if (std::find(synced.begin(), synced.end(), from) == synced.end()) return false;
+    for (const auto& [from, to] : renamed) {
+        const auto file = std::find(synced.begin(), synced.end(), from);
+        if (file == synced.end()) return false;
+        std::error_code error;
+        const std::string folder = std::filesystem::weakly_canonical(std::filesystem::path(to).parent_path(), error);
+        if (std::find(file + 1, synced.end(), folder) == synced.end()) return false;
+    }
     return true;
 }
 

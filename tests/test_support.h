@@ -107,7 +107,8 @@ public:
     bool failRename = false;
     std::vector<std::string> synced;                            // the files fsync was called on
     std::vector<std::pair<std::string, std::string>> renamed;  // from (its full name), to
-    // Every rename moved a file that had been synced before it.
+    // Every rename moved a file that had been synced before it, and the
+    // folder it went into was synced after that.
     bool EveryRenameWasSynced() const;
 };
 
