@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -417,3 +418,115 @@ TEST(LongBlocks, EnvelopeOfEveryFormatMatchesThePlainMaximum) {
         }
     }
 }
+
+// ------------------------------------------- echo against the plain formula
+
+namespace {
+
+// The echo one sample at a time, frame after frame and channel after channel,
+// each value read from the samples as they stand at that moment.
+std::vector<int> PlainEcho(std::vector<int> s, int bits, int channels, frame_t delay, int decay) {
+    const frame_t frames = frame_t(s.size()) / channels;
+    const long long lo = -(1LL << (bits - 1)), hi = (1LL << (bits - 1)) - 1;
+    for (frame_t i = std::min(delay, frames); i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            const std::size_t at = std::size_t(i * channels + c);
+            const long long v = s[at] + (s[at - std::size_t(delay * channels)] * (long long)decay) / 100;
+            s[at] = int(std::clamp(v, lo, hi));
+        }
+    }
+    return s;
+}
+
+// Full-range noise (which clips at once) or a quiet sine with a little noise
+// (which grows by its echoes), as the sound holds them.
+std::vector<int> Signal(int bits, std::size_t samples, bool loud) {
+    const int half = 1 << (bits - 1);
+    std::vector<int> s(samples);
+    std::uint32_t x = 12345;
+    for (std::size_t i = 0; i < samples; ++i) {
+        x = x * 1664525u + 1013904223u;
+        const int noise = int(x >> 16) % (2 * half) - half;
+        s[i] = loud ? noise : int(half / 8 * std::sin(double(i) * 0.05)) + noise / 64;
+    }
+    // Both ends of the range occur.
+    if (samples > 2) {
+        s[samples / 3] = half - 1;
+        s[samples / 2] = -half;
+    }
+    return s;
+}
+
+std::string FirstDifference(const std::vector<int>& got, const std::vector<int>& want) {
+    if (got.size() != want.size()) return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i])
+            return "sample " + std::to_string(i) + ": " + std::to_string(got[i]) + " for " + std::to_string(want[i]);
+    return "";
+}
+
+struct EchoFormat {
+    int bits;
+    int channels;
+};
+
+class EchoAgainstFormula : public ::testing::TestWithParam<EchoFormat> {};
+
+TEST_P(EchoAgainstFormula, LongSoundEveryDelayAndDecay) {
+    const auto [bits, channels] = GetParam();
+    // Not a multiple of any block or vector length.
+    const frame_t frames = 20011;
+    const frame_t delays[] = {0, 1, 2, 3, 7, 31, 2205, 4095, 4096, 4097, 5000, 10005, frames - 1, frames, frames + 1,
+                              30000};
+    const int decays[] = {0, 1, 37, 50, 99, 100, 101, 255, 256, 1000, -1, -100};
+    for (const bool loud : {false, true}) {
+        const std::vector<int> samples = Signal(bits, std::size_t(frames * channels), loud);
+        for (const frame_t delay : delays) {
+            for (const int decay : decays) {
+                std::vector<std::uint8_t> data = Pack(bits, samples);
+                AddFeedbackEcho(data.data(), frames, channels, bits, delay, decay);
+                EXPECT_EQ(FirstDifference(Unpack(bits, data), PlainEcho(samples, bits, channels, delay, decay)), "")
+                    << (loud ? "loud" : "quiet") << ", delay " << delay << ", decay " << decay;
+            }
+        }
+    }
+}
+
+TEST_P(EchoAgainstFormula, ShortSoundsAroundTheirLength) {
+    const auto [bits, channels] = GetParam();
+    for (frame_t frames = 1; frames <= 9; ++frames) {
+        const std::vector<int> samples = Signal(bits, std::size_t(frames * channels), true);
+        for (frame_t delay = 0; delay <= frames + 1; ++delay) {
+            for (const int decay : {50, 100}) {
+                std::vector<std::uint8_t> data = Pack(bits, samples);
+                AddFeedbackEcho(data.data(), frames, channels, bits, delay, decay);
+                EXPECT_EQ(FirstDifference(Unpack(bits, data), PlainEcho(samples, bits, channels, delay, decay)), "")
+                    << frames << " frames, delay " << delay << ", decay " << decay;
+            }
+        }
+    }
+}
+
+TEST_P(EchoAgainstFormula, BytesPastTheLastFrameStayAsTheyAre) {
+    const auto [bits, channels] = GetParam();
+    const frame_t frames = 5003;
+    const std::vector<int> samples = Signal(bits, std::size_t(frames * channels), true);
+    std::vector<std::uint8_t> data = Pack(bits, samples);
+    // Guard bytes, and for 16-bit stereo a partial frame, after the sound.
+    const std::vector<std::uint8_t> after = {0xA5, 0x5A, 0x00, 0xFF, 0x80};
+    data.insert(data.end(), after.begin(), after.end());
+    AddFeedbackEcho(data.data(), frames, channels, bits, 3, 100);
+    const std::size_t bytes = std::size_t(frames * channels * bits / 8);
+    EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + std::ptrdiff_t(bytes), data.end()), after);
+    data.resize(bytes);
+    EXPECT_EQ(FirstDifference(Unpack(bits, data), PlainEcho(samples, bits, channels, 3, 100)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EchoAgainstFormula,
+                         ::testing::Values(EchoFormat{8, 1}, EchoFormat{8, 2}, EchoFormat{16, 1}, EchoFormat{16, 2}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.bits) + "Bit" +
+                                    (info.param.channels == 1 ? "Mono" : "Stereo");
+                         });
+
+}  // namespace
