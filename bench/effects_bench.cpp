@@ -81,7 +81,16 @@ void BM_Echo(benchmark::State& state) {
         AddFeedbackEcho(d, frames, int(state.range(1)), int(state.range(0)), 4410, 50);
     });
 }
-BENCHMARK(BM_Echo)->Args({16, 2})->Args({16, 1})->Args({8, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Echo)->Args({16, 2})->Args({16, 1})->Args({8, 2})->Args({8, 1})->Unit(benchmark::kMillisecond);
+
+void BM_EchoShortDelay(benchmark::State& state) {
+    const frame_t frames = Frames(state);
+    // 1 ms at 44100 Hz: many short stretches, each echoing the one before.
+    Run(state, [&](std::uint8_t* d) {
+        AddFeedbackEcho(d, frames, int(state.range(1)), int(state.range(0)), 44, 50);
+    });
+}
+BENCHMARK(BM_EchoShortDelay)->Args({16, 2})->Args({8, 1})->Unit(benchmark::kMillisecond);
 
 void BM_Normalize(benchmark::State& state) {
     const frame_t frames = Frames(state);

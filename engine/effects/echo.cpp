@@ -10,73 +10,120 @@
 
 #include "engine/effects/samples_raw.h"
 
-#include <memory>
+#include <algorithm>
 
 using namespace effects;
 
 namespace {
 
-// out[i] += in[i] * decay / 100, truncated toward zero, clamped to lo..hi;
-// over whole blocks (what lies past the samples in use is not stored). The
-// product stays below 2^24, so a float holds it exactly, and the correctly
-// rounded quotient truncates to the exact one: a fraction is 0 or at least
-// 0.01 away from a whole number, far more than the rounding error.
-template <int Lo, int Hi>
-EFFECTS_VECTOR_CLONES void Combine(std::int16_t* __restrict out, const std::int16_t* __restrict in, int decay) {
-    const float d = float(decay);
-    for (std::size_t i = 0; i < kBlock; ++i) {
-        const int v = out[i] + int((float(in[i]) * d) / 100.0f);
-        out[i] = std::int16_t(v < Lo ? Lo : (v > Hi ? Hi : v));
-    }
-}
+// Each sample format says how a sample is read and stored in the sound's
+// bytes and what a sample becomes with the echo of another one added. The
+// arithmetic of each is chosen so that it gives the exact integer result,
+// truncated toward zero and clamped, in the narrowest lanes it fits.
 
-// The same for 8-bit samples, on their stored bytes, in integers: the
-// quotient is exact, and the division by the constant is a multiplication.
-// Lanes of 16 bits, twice as many per vector, hold the product of a sample
-// and a decay of at most 255 (the dialog offers 0 to 100); 64 bits hold any.
-template <class Lane>
-EFFECTS_VECTOR_CLONES void Combine8(std::uint8_t* __restrict out, const std::uint8_t* __restrict in, Lane decay) {
-    for (std::size_t i = 0; i < kBlock; ++i) {
-        const auto term = Lane(Lane((Lane(in[i]) - 128) * decay) / 100);
-        const int v = out[i] + term;
-        out[i] = std::uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+// 16-bit samples and a decay of 0 to 100, all in 16-bit lanes. With
+// |from| = 100 q + r, |from| * decay / 100 = q * decay + r * decay / 100:
+// q * decay is whole and at most 32700, r * decay below 10000, so every step
+// fits 16 bits unsigned, the divisions by a constant are multiplications, and
+// the magnitude (at most |from|) takes the sign of from again: the quotient
+// truncated toward zero. The sum is clamped in 16 bits as well.
+struct Pcm16 {
+    static constexpr std::size_t kBytes = 2;
+    using Value = std::int16_t;
+    using Decay = std::uint16_t;
+    static Value Load(const std::uint8_t* p) { return Value(Sample16(p)); }
+    static void Store(std::uint8_t* p, Value v) { Store16(p, v); }
+    static Value Echoed(Value s, Value from, Decay decay) {
+        const auto a = std::uint16_t(from < 0 ? -from : from);
+        const auto q = std::uint16_t(a / 100);
+        const auto r = std::uint16_t(a - q * 100);
+        const auto t = std::uint16_t(q * decay + std::uint16_t(r * decay) / 100);
+        const auto term = std::uint16_t(from < 0 ? -t : t);
+        // The sum wraps where it leaves the range, and then its sign differs
+        // from that of both addends: it becomes the limit on the side of s.
+        const auto u = std::uint16_t(s);
+        const auto sum = std::uint16_t(u + term);
+        const bool wrapped = std::int16_t((u ^ sum) & (term ^ sum)) < 0;
+        return Value(wrapped ? std::uint16_t((u >> 15) + 0x7FFF) : sum);
     }
-}
-
-template <class B, class F>
-void Echo(std::uint8_t* data, std::size_t samples, std::size_t distance, int bytes, F combine) {
-    auto out = std::make_unique<B>();
-    if (distance == 0) {
-        // Each sample echoes itself.
-        auto in = std::make_unique<B>();
-        for (std::size_t at = 0; at < samples; at += kBlock) {
-            const std::size_t n = std::min(kBlock, samples - at);
-            out->Load(data + at * bytes, n);
-            *in = *out;
-            combine(out->s, in->s);
-            out->Store(data + at * bytes);
-        }
-        return;
-    }
-    // A block of echoing samples never reaches the block it takes the echo
-    // from, which is final already: both are copied out, combined, and the
-    // first copied back, a block at a time.
-    auto in = std::make_unique<B>();
-    const std::size_t step = std::min(kBlock, distance);
-    for (std::size_t at = distance; at < samples; at += step) {
-        const std::size_t n = std::min(step, samples - at);
-        out->Load(data + at * bytes, n);
-        in->Load(data + (at - distance) * bytes, n);
-        combine(out->s, in->s);
-        out->Store(data + at * bytes);
-    }
-}
-
-// Block with the loading and storing of 16-bit samples in the shape Echo uses.
-struct Block16 : Block {
-    void Load(const std::uint8_t* p, std::size_t count) { Block::Load(p, count, 2); }
-    void Store(std::uint8_t* p) const { Block::Store(p, 2); }
 };
+
+// 8-bit samples on their stored bytes and a decay of -255 to 255: the
+// product of a sample and the decay fits 16 bits signed, so a vector holds
+// twice as many as in 32-bit lanes.
+struct Pcm8 {
+    static constexpr std::size_t kBytes = 1;
+    using Value = std::uint8_t;
+    using Decay = std::int16_t;
+    static Value Load(const std::uint8_t* p) { return *p; }
+    static void Store(std::uint8_t* p, Value v) { *p = v; }
+    static Value Echoed(Value s, Value from, Decay decay) {
+        const auto term = std::int16_t(std::int16_t((std::int16_t(from) - 128) * decay) / 100);
+        const int v = s + term;
+        return Value(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+};
+
+// Any decay, in 64 bits; the dialog never offers one that comes here.
+template <int Bits>
+struct AnyDecay {
+    static constexpr std::size_t kBytes = Bits / 8;
+    using Value = int;
+    using Decay = std::int64_t;
+    static Value Load(const std::uint8_t* p) { return Bits == 8 ? Sample8(p) : Sample16(p); }
+    static void Store(std::uint8_t* p, Value v) { Bits == 8 ? Store8(p, v) : Store16(p, v); }
+    static Value Echoed(Value s, Value from, Decay decay) {
+        constexpr std::int64_t lo = -(1 << (Bits - 1)), hi = (1 << (Bits - 1)) - 1;
+        return Value(std::clamp(s + from * decay / 100, lo, hi));
+    }
+};
+
+// Each of n samples of out with the echo of the sample as far into in: the
+// two never overlap, so the loop is one of vectors.
+template <class F>
+void EchoApart(std::uint8_t* __restrict out, const std::uint8_t* __restrict in, std::size_t n,
+               typename F::Decay decay) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = i * F::kBytes;
+        F::Store(out + at, F::Echoed(F::Load(out + at), F::Load(in + at), decay));
+    }
+}
+
+// A stretch of distance samples takes its echo from the stretch just before
+// it, which is final already.
+template <class F>
+EFFECTS_VECTOR_CLONES void EchoStretches(std::uint8_t* data, std::size_t samples, std::size_t distance,
+                                         typename F::Decay decay) {
+    constexpr std::size_t b = F::kBytes;
+    for (std::size_t at = distance; at < samples; at += distance)
+        EchoApart<F>(data + at * b, data + (at - distance) * b, std::min(distance, samples - at), decay);
+}
+
+// Every sample with its own echo.
+template <class F>
+EFFECTS_VECTOR_CLONES void EchoSelf(std::uint8_t* __restrict p, std::size_t n, typename F::Decay decay) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = i * F::kBytes;
+        const typename F::Value s = F::Load(p + at);
+        F::Store(p + at, F::Echoed(s, s, decay));
+    }
+}
+
+// Below this many samples apart the echo is a chain too short for vectors.
+constexpr std::size_t kShortDistance = 32;
+
+template <class F>
+void Echo(std::uint8_t* data, std::size_t samples, std::size_t distance, typename F::Decay decay) {
+    constexpr std::size_t b = F::kBytes;
+    if (distance == 0) {
+        EchoSelf<F>(data, samples, decay);
+    } else if (distance < kShortDistance) {
+        for (std::size_t i = distance; i < samples; ++i)
+            F::Store(data + i * b, F::Echoed(F::Load(data + i * b), F::Load(data + (i - distance) * b), decay));
+    } else {
+        EchoStretches<F>(data, samples, distance, decay);
+    }
+}
 
 }  // namespace
 
@@ -86,15 +133,12 @@ void AddFeedbackEcho(std::uint8_t* data, frame_t frames, int channels, int bits,
     // Channel c of frame i and of frame i - delay lie delay * channels samples apart.
     const std::size_t samples = std::size_t(frames) * std::size_t(channels);
     const std::size_t distance = std::size_t(delay) * std::size_t(channels);
-    if (bits == 8 && decay >= -255 && decay <= 255)
-        Echo<Block8>(data, samples, distance, 1, [decay](std::uint8_t* out, const std::uint8_t* in) {
-            Combine8(out, in, std::int16_t(decay));
-        });
-    else if (bits == 8)
-        Echo<Block8>(data, samples, distance, 1,
-                     [decay](std::uint8_t* out, const std::uint8_t* in) { Combine8(out, in, std::int64_t{decay}); });
+    if (bits == 16 && decay >= 0 && decay <= 100)
+        Echo<Pcm16>(data, samples, distance, Pcm16::Decay(decay));
+    else if (bits == 8 && decay >= -255 && decay <= 255)
+        Echo<Pcm8>(data, samples, distance, Pcm8::Decay(decay));
+    else if (bits == 16)
+        Echo<AnyDecay<16>>(data, samples, distance, decay);
     else
-        Echo<Block16>(data, samples, distance, 2, [decay](std::int16_t* out, const std::int16_t* in) {
-            Combine<-32768, 32767>(out, in, decay);
-        });
+        Echo<AnyDecay<8>>(data, samples, distance, decay);
 }

@@ -476,8 +476,8 @@ TEST_P(EchoAgainstFormula, LongSoundEveryDelayAndDecay) {
     const auto [bits, channels] = GetParam();
     // Not a multiple of any block or vector length.
     const frame_t frames = 20011;
-    const frame_t delays[] = {0, 1, 2, 3, 7, 31, 2205, 4095, 4096, 4097, 5000, 10005, frames - 1, frames, frames + 1,
-                              30000};
+    const frame_t delays[] = {0, 1, 2, 3, 7, 15, 16, 17, 31, 32, 33, 2205, 4095, 4096, 4097, 5000, 10005,
+                              frames - 1, frames, frames + 1, 30000};
     const int decays[] = {0, 1, 37, 50, 99, 100, 101, 255, 256, 1000, -1, -100};
     for (const bool loud : {false, true}) {
         const std::vector<int> samples = Signal(bits, std::size_t(frames * channels), loud);
