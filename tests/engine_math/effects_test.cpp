@@ -431,7 +431,7 @@ std::vector<int> PlainEcho(std::vector<int> s, int bits, int channels, frame_t d
     for (frame_t i = std::min(delay, frames); i < frames; ++i) {
         for (int c = 0; c < channels; ++c) {
             const std::size_t at = std::size_t(i * channels + c);
-            const long long v = s[at] + (s[at - std::size_t(delay * channels)] * (long long)decay) / 100;
+            const long long v = s[at] + (s[at - std::size_t(delay * channels)] * static_cast<long long>(decay)) / 100;
             s[at] = int(std::clamp(v, lo, hi));
         }
     }
@@ -511,15 +511,20 @@ TEST_P(EchoAgainstFormula, BytesPastTheLastFrameStayAsTheyAre) {
     const auto [bits, channels] = GetParam();
     const frame_t frames = 5003;
     const std::vector<int> samples = Signal(bits, std::size_t(frames * channels), true);
-    std::vector<std::uint8_t> data = Pack(bits, samples);
     // Guard bytes, and for 16-bit stereo a partial frame, after the sound.
     const std::vector<std::uint8_t> after = {0xA5, 0x5A, 0x00, 0xFF, 0x80};
-    data.insert(data.end(), after.begin(), after.end());
-    AddFeedbackEcho(data.data(), frames, channels, bits, 3, 100);
     const std::size_t bytes = std::size_t(frames * channels * bits / 8);
-    EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + std::ptrdiff_t(bytes), data.end()), after);
-    data.resize(bytes);
-    EXPECT_EQ(FirstDifference(Unpack(bits, data), PlainEcho(samples, bits, channels, 3, 100)), "");
+    // A chain of single samples, and stretches that end short of the sound.
+    for (const frame_t delay : {frame_t(3), frame_t(1000)}) {
+        std::vector<std::uint8_t> data = Pack(bits, samples);
+        data.insert(data.end(), after.begin(), after.end());
+        AddFeedbackEcho(data.data(), frames, channels, bits, delay, 100);
+        EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + std::ptrdiff_t(bytes), data.end()), after)
+            << "delay " << delay;
+        data.resize(bytes);
+        EXPECT_EQ(FirstDifference(Unpack(bits, data), PlainEcho(samples, bits, channels, delay, 100)), "")
+            << "delay " << delay;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EchoAgainstFormula,
