@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -207,6 +208,82 @@ TEST(IniFileWrite, DeletingAKeyRemovesItsLineOnly) {
     ini.DeleteKey("NONE", "RandomSourceHttp1");
     EXPECT_EQ(ini.Text(), "[R]\r\nRandomSourceHttp1=a\r\nRandomSourceHttp4=d\r\n");
     EXPECT_FALSE(ini.ValueExists("R", "RandomSourceHttp2"));
+}
+
+// Deletions and writes after them put each line where a file edited line
+// by line would have it, however the earlier edits went.
+TEST(IniFileWrite, EditsAfterDeletionsLandWhereTheFileSaysTheyGo) {
+    const struct {
+        const char* what;
+        const char* original;
+        std::function<void(IniFile&)> edit;
+        const char* expected;
+    } cases[] = {
+        {"a new key after the last kept one, before the blank line",
+         "[A]\r\na=1\r\nb=2\r\nc=3\r\n\r\n[B]\r\nx=1\r\n",
+         [](IniFile& f) {
+             f.DeleteKey("A", "c");
+             f.DeleteKey("A", "b");
+             f.WriteString("A", "d", "4");
+         },
+         "[A]\r\na=1\r\nd=4\r\n\r\n[B]\r\nx=1\r\n"},
+        {"blank lines inside a section stay behind the new key",
+         "[A]\r\na=1\r\n\r\nb=2\r\n\r\n[B]\r\n",
+         [](IniFile& f) {
+             f.DeleteKey("A", "b");
+             f.WriteString("A", "c", "3");
+         },
+         "[A]\r\na=1\r\nc=3\r\n\r\n\r\n[B]\r\n"},
+        {"a repeated key: the next one counts once the first is gone",
+         "[A]\r\nk=1\r\nK=2\r\nk=3\r\n",
+         [](IniFile& f) {
+             EXPECT_EQ(f.ReadString("A", "k", ""), "1");
+             f.DeleteKey("A", "k");
+             EXPECT_EQ(f.ReadString("A", "k", ""), "2");
+             f.WriteString("A", "k", "5");
+             f.DeleteKey("A", "K");
+             EXPECT_EQ(f.ReadString("A", "k", ""), "3");
+             f.DeleteKey("A", "k");
+             EXPECT_FALSE(f.ValueExists("A", "k"));
+             f.WriteString("A", "k", "6");
+         },
+         "[A]\r\nk=6\r\n"},
+        {"the last line deleted, then a new section",
+         "[A]\r\na=1\r\nb=2",
+         [](IniFile& f) {
+             f.DeleteKey("A", "b");
+             f.WriteString("C", "z", "1");
+         },
+         "[A]\r\na=1\r\n\r\n[C]\r\nz=1\r\n"},
+        {"every key of the last section deleted, then a new key there",
+         "[A]\na=1\n[B]\nx=1\ny=2\n",
+         [](IniFile& f) {
+             f.DeleteKey("B", "x");
+             f.DeleteKey("B", "y");
+             f.WriteString("b", "w", "3");
+         },
+         "[A]\na=1\n[B]\nw=3\r\n"},
+        {"a second section of the same name is not written to",
+         "[A]\nk=1\n[a]\nk=2\nm=3\n",
+         [](IniFile& f) {
+             EXPECT_FALSE(f.ValueExists("A", "m"));
+             f.WriteString("A", "m", "4");
+             const platform::IniSectionValues values = f.ReadSection("a");
+             ASSERT_TRUE(values.Find("M"));
+             EXPECT_EQ(*values.Find("M"), "4");
+         },
+         "[A]\nk=1\nm=4\r\n[a]\nk=2\nm=3\n"},
+        {"lines before the first section, then a section",
+         "; mine",
+         [](IniFile& f) { f.WriteString("S", "K", "1"); },
+         "; mine\r\n\r\n[S]\r\nK=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniFile ini = Text(c.original);
+        c.edit(ini);
+        EXPECT_EQ(ini.Text(), c.expected);
+    }
 }
 
 TEST(IniFileWrite, AValueCannotAddLinesOfItsOwn) {
