@@ -377,17 +377,22 @@ std::string IniFile::Text() const {
     return text;
 }
 
-bool IniFile::UpdateFile(std::string* error) const {
-    std::string reason = readError_;
-    if (reason.empty()) {
+bool IniFile::UpdateFile(std::string* reason) const {
+    std::string why = readError_;
+    if (why.empty()) {
         const std::string text = Text();
-        const auto status = ReplaceFile(path_, [&](std::FILE* f) {
-            return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        });
-        if (status == ReplaceStatus::Ok) return true;
-        reason = std::strerror(errno);
+        if (text.size() > kMaxFileBytes) {
+            why = "the settings would be larger than " + std::to_string(kMaxFileBytes) +
+                  " bytes, which could not be read back";
+        } else {
+            const auto status = ReplaceFile(path_, [&](std::FILE* f) {
+                return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+            });
+            if (status == ReplaceStatus::Ok) return true;
+            why = std::strerror(errno);
+        }
     }
-    if (error) *error = "Unable to write to \"" + path_ + "\": " + reason;
+    if (reason) *reason = why;
     return false;
 }
 

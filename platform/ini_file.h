@@ -46,17 +46,21 @@ private:
 class IniFile {
 public:
     // Reads the file; a missing file counts as an empty one. Anything else
-    // that cannot be read (not a regular file, larger than kMaxFileBytes)
-    // also reads as empty, but is never replaced by UpdateFile.
+    // that cannot be read (not a regular file, larger than kMaxFileBytes, no
+    // permission) also reads as empty, but is never replaced by UpdateFile.
     explicit IniFile(std::string path);
     // A file with this content, not yet on disk (for tests and the fuzzer).
     static IniFile FromText(std::string path, std::string_view text);
 
     const std::string& Path() const { return path_; }
+    // Why an existing file could not be read; empty when it was read or
+    // when there is no file yet.
+    const std::string& ReadError() const { return readError_; }
 
     // The format has no bound of its own. A settings file is a few kilobytes,
     // and thousands of address-history keys stay below a megabyte; a larger
-    // file is not ours and is not held in memory.
+    // file is not ours and is not held in memory. UpdateFile never writes a
+    // larger file, so that what it wrote is always read back.
     static constexpr std::size_t kMaxFileBytes = std::size_t(8) << 20;
 
     // At most this many bytes of a value are read, as the profile reader does.
@@ -90,9 +94,9 @@ public:
     // The file's content as UpdateFile would write it.
     std::string Text() const;
     // Writes Text() to a new file beside the target and renames it over the
-    // target. False, with a message naming the file, when that failed; the
-    // file on disk is then unchanged.
-    bool UpdateFile(std::string* error = nullptr) const;
+    // target. False, with the reason, when that failed or when the text is
+    // larger than kMaxFileBytes; the file on disk is then unchanged.
+    bool UpdateFile(std::string* reason = nullptr) const;
 
 private:
     IniFile() = default;
