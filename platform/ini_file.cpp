@@ -186,8 +186,7 @@ void IniFile::Parse(std::string_view text) {
         if (Blank(line)) continue;
         s.end = s.lines.size();
         if (KeyValue(line, name, value)) {
-            auto [at, added] = s.keys.try_emplace(std::string(name), KeyLines{s.lines.size() - 1, 0});
-            ++at->second.count;
+            ++s.keys.try_emplace(std::string(name), KeyLines{s.lines.size() - 1, 0}).first->second.count;
         }
     }
 }
@@ -272,8 +271,7 @@ void IniFile::AppendKey(Section& s, std::string_view keyLine) {
     // Indexed by the name as a later reading of the line finds it.
     std::string_view name, value;
     KeyValue(keyLine, name, value);
-    auto [at, added] = s.keys.try_emplace(std::string(name), KeyLines{s.end, 0});
-    ++at->second.count;
+    ++s.keys.try_emplace(std::string(name), KeyLines{s.end, 0}).first->second.count;
     ++s.end;
 }
 
@@ -301,8 +299,8 @@ void IniFile::AppendSection(std::string_view section, std::string_view keyLine) 
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     value = OneLine(value);
-    const std::string keyLine = std::string(key) + "=" + std::string(value);
-    if (Section* s = FindSection(section)) {
+    Section* s = FindSection(section);
+    if (s) {
         if (const auto at = s->keys.find(key); at != s->keys.end()) {
             std::string& line = s->lines[at->second.first].text;
             std::string_view name, old;
@@ -311,6 +309,9 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
             if (old != value) line = std::string(name) + "=" + std::string(value);
             return;
         }
+    }
+    const std::string keyLine = std::string(key) + "=" + std::string(value);
+    if (s) {
         AppendKey(*s, keyLine);
     } else {
         AppendSection(section, keyLine);
