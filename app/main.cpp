@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
+#include "platform/start_folder.h"
 #include "random/manual_rng.h"
 
 #include <QCloseEvent>
@@ -172,6 +173,8 @@ void TFormMain::WMDropFiles(const platform::MessageEvent& message) {
 }
 
 void TFormMain::OpenFileByType(QString path) {
+    // Kept and shown as a name that holds wherever the program starts next.
+    path = platform::AbsoluteFileName(path);
     const QString folder = platform::ExtractFilePath(path);
     QString extension = platform::ExtractFileExt(path);
     for (QChar& c : extension)

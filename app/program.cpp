@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
+#include "platform/start_folder.h"
 #include "random/fractal.h"
 #include "random/input.h"
 #include "random/manual_rng.h"
@@ -49,6 +50,8 @@ void ForEachOwnedForm(Visit visit) {
 }  // namespace
 
 void CreateForms() {
+    // Before any name from the command line or a drop is taken.
+    platform::RememberStartFolder();
     // The dialogs are owned by the main window only for their lifetime; they
     // stay top-level windows.
     FormMain = new TFormMain();

@@ -11,6 +11,7 @@
 #include "engine/recparam.h"
 #include "engine/speed.h"
 #include "platform/byte_text.h"
+#include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/port_library.h"
 #include "platform/window_frame.h"
@@ -517,7 +518,16 @@ SettingsLocation Location(const SettingsLocation& chosen) {
 }  // namespace
 
 void TFormMain::LoadSettings() {
-    const IniFile ini(Utf8(Location(SettingsFile).Path));
+    const QString path = Location(SettingsFile).Path;
+    const IniFile ini(Utf8(path));
+    // Said once: every save of this run will be refused for the same reason.
+    if (!ini.ReadError().empty())
+        platform::MessageBox(this,
+                             QString("The settings file \"%1\" cannot be read: %2.\n"
+                                     "Tromvale starts with its default settings and will not save settings over "
+                                     "this file.")
+                                 .arg(DisplayName(path), QString::fromLocal8Bit(ini.ReadError().c_str())),
+                             "Warning", platform::MB_OK | platform::MB_ICONWARNING);
     SettingsLoadState state;
     for (const SettingsKey& key : SettingsKeys(*this)) key.Load(ini, state);
 }
@@ -527,9 +537,11 @@ bool TFormMain::SaveSettings(QString* error) {
     if (where.MakeFolder) QDir().mkpath(QFileInfo(where.Path).absolutePath());
     IniFile ini(Utf8(where.Path));
     for (const SettingsKey& key : SettingsKeys(*this)) key.Save(ini);
-    std::string message;
-    if (ini.UpdateFile(&message)) return true;
-    if (error) *error = QString::fromLocal8Bit(message.data(), static_cast<qsizetype>(message.size()));
+    std::string reason;
+    if (ini.UpdateFile(&reason)) return true;
+    if (error)
+        *error = QString("Unable to write to \"%1\": %2")
+                     .arg(DisplayName(where.Path), QString::fromLocal8Bit(reason.c_str()));
     return false;
 }
 

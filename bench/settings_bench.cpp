@@ -1,6 +1,7 @@
 // Cost of reading and of writing a settings file whose service-address
-// history holds 10,000 addresses: the whole LoadSettings of the start, list
-// filled included, and the whole SaveSettings.
+// history holds thousands of addresses: the whole LoadSettings of the start,
+// list filled included, and the whole SaveSettings. A save should cost
+// about what writing its text costs, growing in step with the history.
 
 #include "program_bench_main.h"
 
@@ -71,7 +72,7 @@ void BM_SaveSettingsWithAddressHistory(benchmark::State& state) {
     }
     std::remove(path.c_str());
 }
-BENCHMARK(BM_SaveSettingsWithAddressHistory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSettingsWithAddressHistory)->Arg(1000)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/open_file.h"
 #include "platform/replace_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -30,10 +31,11 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string LowerName(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) c = Lower(c);
-    return lower;
+bool Blank(std::string_view line) { return Trim(line).empty(); }
+
+// A line break for a line that gets a line after it.
+void EndLine(std::string& eol) {
+    if (eol.empty() || eol == "\r") eol = "\r\n";
 }
 
 // The name of a section header line, or false for any other line.
@@ -76,6 +78,14 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+std::size_t ProfileNameHash::operator()(std::string_view name) const {
+    std::size_t h = 14695981039346656037ull;  // FNV-1a
+    for (char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+    return h;
+}
+
+bool ProfileNameEqual::operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
 
 bool ParseProfileInteger(std::string_view text, std::int32_t& value) {
     text = Trim(text);
@@ -159,40 +169,53 @@ void IniFile::Parse(std::string_view text) {
             line.remove_suffix(1);
             eol = lf == std::string_view::npos ? "\r" : "\r\n";
         }
-        lines_.push_back(Line{std::string(line), eol});
         text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+
+        std::string_view name, value;
+        if (HeaderName(line, name)) {
+            sectionIndex_.try_emplace(std::string(name), sections_.size());
+            sections_.emplace_back().lines.push_back(Line{std::string(line), eol});
+            continue;
+        }
+        if (sections_.empty()) {
+            preamble_.push_back(Line{std::string(line), eol});
+            continue;
+        }
+        Section& s = sections_.back();
+        s.lines.push_back(Line{std::string(line), eol});
+        if (Blank(line)) continue;
+        s.end = s.lines.size();
+        if (KeyValue(line, name, value)) {
+            ++s.keys.try_emplace(std::string(name), KeyLines{s.lines.size() - 1, 0}).first->second.count;
+        }
     }
 }
 
-IniFile::SectionSpan IniFile::FindSection(std::string_view section) const {
-    SectionSpan span;
-    std::string_view name;
-    std::size_t i = 0;
-    for (; i < lines_.size(); ++i)
-        if (HeaderName(lines_[i].text, name) && SameName(name, section)) break;
-    if (i == lines_.size()) return span;
-    span.found = true;
-    span.header = i;
-    span.end = i + 1;
-    for (std::size_t j = i + 1; j < lines_.size() && !HeaderName(lines_[j].text, name); ++j)
-        if (!Trim(lines_[j].text).empty()) span.end = j + 1;
-    return span;
+void IniFile::Reparse() {
+    const std::string text = Text();
+    preamble_.clear();
+    sections_.clear();
+    sectionIndex_.clear();
+    Parse(text);
 }
 
-std::size_t IniFile::FindKey(const SectionSpan& span, std::string_view key) const {
-    if (!span.found) return std::string::npos;
-    std::string_view name, value;
-    for (std::size_t j = span.header + 1; j < span.end; ++j)
-        if (KeyValue(lines_[j].text, name, value) && SameName(name, key)) return j;
-    return std::string::npos;
+IniFile::Section* IniFile::FindSection(std::string_view section) {
+    const auto at = sectionIndex_.find(section);
+    return at == sectionIndex_.end() ? nullptr : &sections_[at->second];
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view section) const {
+    return const_cast<IniFile*>(this)->FindSection(section);
 }
 
 const std::string* IniFile::FindValue(std::string_view section, std::string_view key) const {
-    const std::size_t at = FindKey(FindSection(section), key);
-    return at == std::string::npos ? nullptr : &lines_[at].text;
+    const Section* s = FindSection(section);
+    if (!s) return nullptr;
+    const auto at = s->keys.find(key);
+    return at == s->keys.end() ? nullptr : &s->lines[at->second.first].text;
 }
 
-bool IniFile::SectionExists(std::string_view section) const { return FindSection(section).found; }
+bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
     return FindValue(section, key) != nullptr;
@@ -221,49 +244,82 @@ double IniFile::ReadFloat(std::string_view section, std::string_view key, double
 }
 
 const std::string* IniSectionValues::Find(std::string_view key) const {
-    const auto it = values_.find(LowerName(key));
+    const auto it = values_.find(key);
     return it == values_.end() ? nullptr : &it->second;
 }
 
 IniSectionValues IniFile::ReadSection(std::string_view section) const {
     IniSectionValues result;
-    const SectionSpan span = FindSection(section);
-    if (!span.found) return result;
+    const Section* s = FindSection(section);
+    if (!s) return result;
     std::string_view name, value;
-    for (std::size_t j = span.header + 1; j < span.end; ++j)
-        if (KeyValue(lines_[j].text, name, value))
-            // The first of a repeated key counts, as for a single read.
-            result.values_.try_emplace(LowerName(name), CutValue(value, kMaxValueBytes));
+    for (const auto& [key, lines] : s->keys) {
+        KeyValue(s->lines[lines.first].text, name, value);
+        result.values_.emplace(key, CutValue(value, kMaxValueBytes));
+    }
     return result;
+}
+
+void IniFile::AppendKey(Section& s, std::string_view keyLine) {
+    // The line before may be the file's last one, without a line break.
+    EndLine(s.lines[s.end - 1].eol);
+    // Only blank and deleted lines follow the end; the deleted ones go now,
+    // so that the insertion moves no more than the blank lines.
+    const auto from = s.lines.begin() + static_cast<std::ptrdiff_t>(s.end);
+    s.lines.erase(std::remove_if(from, s.lines.end(), [](const Line& l) { return l.deleted; }), s.lines.end());
+    s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(s.end), Line{std::string(keyLine), "\r\n"});
+    // Indexed by the name as a later reading of the line finds it.
+    std::string_view name, value;
+    KeyValue(keyLine, name, value);
+    ++s.keys.try_emplace(std::string(name), KeyLines{s.end, 0}).first->second.count;
+    ++s.end;
+}
+
+void IniFile::AppendSection(std::string_view section, std::string_view keyLine) {
+    std::vector<Line>* last = sections_.empty() ? &preamble_ : &sections_.back().lines;
+    // Deleted lines at the very end hold no key: they go, and the file's
+    // last line is the one before them.
+    if (!sections_.empty())
+        while (last->back().deleted) last->pop_back();
+    if (!last->empty()) {
+        EndLine(last->back().eol);
+        if (!Blank(last->back().text)) last->push_back(Line{"", "\r\n"});
+    }
+    Section& s = sections_.emplace_back();
+    s.lines.push_back(Line{"[" + std::string(section) + "]", "\r\n"});
+    s.lines.push_back(Line{std::string(keyLine), "\r\n"});
+    s.end = 2;
+    // Both indexed by the names as a later reading of the lines finds them.
+    std::string_view name, value;
+    HeaderName(s.lines[0].text, name);
+    sectionIndex_.try_emplace(std::string(name), sections_.size() - 1);
+    KeyValue(s.lines[1].text, name, value);
+    s.keys.try_emplace(std::string(name), KeyLines{1, 1});
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     value = OneLine(value);
-    SectionSpan span = FindSection(section);
-    if (!span.found) {
-        if (!lines_.empty()) {
-            if (lines_.back().eol.empty() || lines_.back().eol == "\r") lines_.back().eol = "\r\n";
-            if (!Trim(lines_.back().text).empty()) lines_.push_back(Line{"", "\r\n"});
+    Section* s = FindSection(section);
+    if (s) {
+        if (const auto at = s->keys.find(key); at != s->keys.end()) {
+            std::string& line = s->lines[at->second.first].text;
+            std::string_view name, old;
+            KeyValue(line, name, old);
+            // An unchanged value leaves its line exactly as it was written.
+            if (old != value) line = std::string(name) + "=" + std::string(value);
+            return;
         }
-        lines_.push_back(Line{"[" + std::string(section) + "]", "\r\n"});
-        lines_.push_back(Line{std::string(key) + "=" + std::string(value), "\r\n"});
-        return;
     }
-    const std::size_t at = FindKey(span, key);
-    if (at != std::string::npos) {
-        std::string_view name, old;
-        KeyValue(lines_[at].text, name, old);
-        // An unchanged value leaves its line exactly as it was written.
-        if (old == value) return;
-        lines_[at].text = std::string(name) + "=" + std::string(value);
-        return;
+    const std::string keyLine = std::string(key) + "=" + std::string(value);
+    if (s) {
+        AppendKey(*s, keyLine);
+    } else {
+        AppendSection(section, keyLine);
     }
-    // The line before the insertion point may be the file's last one,
-    // without a line break.
-    Line& before = lines_[span.end - 1];
-    if (before.eol.empty() || before.eol == "\r") before.eol = "\r\n";
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(span.end),
-                  Line{std::string(key) + "=" + std::string(value), "\r\n"});
+    // A key named like a header makes its line one: the file then reads as
+    // one section more, as it will at the next start.
+    std::string_view header;
+    if (HeaderName(keyLine, header)) Reparse();
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -279,31 +335,65 @@ void IniFile::WriteFloat(std::string_view section, std::string_view key, double 
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-    const std::size_t at = FindKey(FindSection(section), key);
-    if (at == std::string::npos) return;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+    Section* s = FindSection(section);
+    if (!s) return;
+    const auto at = s->keys.find(key);
+    if (at == s->keys.end()) return;
+    const std::size_t deleted = at->second.first;
+    s->lines[deleted].deleted = true;
+    s->lines[deleted].text.clear();
+    // A later line of the same name counts from now on.
+    if (--at->second.count == 0) {
+        s->keys.erase(at);
+    } else {
+        std::string_view name, value;
+        std::size_t next = deleted + 1;
+        while (next < s->end &&
+               (s->lines[next].deleted || !KeyValue(s->lines[next].text, name, value) || !SameName(name, key)))
+            ++next;
+        at->second.first = next;
+    }
+    if (deleted + 1 == s->end)
+        while (s->end > 1 && (s->lines[s->end - 1].deleted || Blank(s->lines[s->end - 1].text))) --s->end;
 }
 
 std::string IniFile::Text() const {
+    std::size_t size = 0;
+    const auto measure = [&](const std::vector<Line>& lines) {
+        for (const Line& line : lines) size += line.text.size() + line.eol.size();
+    };
+    measure(preamble_);
+    for (const Section& s : sections_) measure(s.lines);
     std::string text;
-    for (const Line& line : lines_) {
-        text += line.text;
-        text += line.eol;
-    }
+    text.reserve(size);
+    const auto append = [&](const std::vector<Line>& lines) {
+        for (const Line& line : lines)
+            if (!line.deleted) {
+                text += line.text;
+                text += line.eol;
+            }
+    };
+    append(preamble_);
+    for (const Section& s : sections_) append(s.lines);
     return text;
 }
 
-bool IniFile::UpdateFile(std::string* error) const {
-    std::string reason = readError_;
-    if (reason.empty()) {
+bool IniFile::UpdateFile(std::string* reason) const {
+    std::string why = readError_;
+    if (why.empty()) {
         const std::string text = Text();
-        const auto status = ReplaceFile(path_, [&](std::FILE* f) {
-            return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        });
-        if (status == ReplaceStatus::Ok) return true;
-        reason = std::strerror(errno);
+        if (text.size() > kMaxFileBytes) {
+            why = "the settings would be larger than " + std::to_string(kMaxFileBytes) +
+                  " bytes, which could not be read back";
+        } else {
+            const auto status = ReplaceFile(path_, [&](std::FILE* f) {
+                return std::fwrite(text.data(), 1, text.size(), f) == text.size();
+            });
+            if (status == ReplaceStatus::Ok) return true;
+            why = std::strerror(errno);
+        }
     }
-    if (error) *error = "Unable to write to \"" + path_ + "\": " + reason;
+    if (reason) *reason = why;
     return false;
 }
 

@@ -9,7 +9,9 @@
 // The file is read once when the object is made, every read and write works
 // on that copy, and UpdateFile replaces the file with the result in one
 // atomic step: a crash or a full disk leaves either the old file or the
-// whole new one, never a part.
+// whole new one, never a part. Each read, write and deletion finds its
+// section and key through an index, so saving thousands of keys costs no
+// more than writing the text.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +20,16 @@
 #include <vector>
 
 namespace platform {
+
+// Section and key names compare with the letters A to Z in either case.
+struct ProfileNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+};
+struct ProfileNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
 
 // The values of one section, read in one pass for a caller that looks up many
 // keys of a large section; each key is found as ReadString finds it.
@@ -28,23 +40,27 @@ public:
 
 private:
     friend class IniFile;
-    std::unordered_map<std::string, std::string> values_;  // by key in lower case
+    std::unordered_map<std::string, std::string, ProfileNameHash, ProfileNameEqual> values_;
 };
 
 class IniFile {
 public:
     // Reads the file; a missing file counts as an empty one. Anything else
-    // that cannot be read (not a regular file, larger than kMaxFileBytes)
-    // also reads as empty, but is never replaced by UpdateFile.
+    // that cannot be read (not a regular file, larger than kMaxFileBytes, no
+    // permission) also reads as empty, but is never replaced by UpdateFile.
     explicit IniFile(std::string path);
     // A file with this content, not yet on disk (for tests and the fuzzer).
     static IniFile FromText(std::string path, std::string_view text);
 
     const std::string& Path() const { return path_; }
+    // Why an existing file could not be read; empty when it was read or
+    // when there is no file yet.
+    const std::string& ReadError() const { return readError_; }
 
     // The format has no bound of its own. A settings file is a few kilobytes,
     // and thousands of address-history keys stay below a megabyte; a larger
-    // file is not ours and is not held in memory.
+    // file is not ours and is not held in memory. UpdateFile never writes a
+    // larger file, so that what it wrote is always read back.
     static constexpr std::size_t kMaxFileBytes = std::size_t(8) << 20;
 
     // At most this many bytes of a value are read, as the profile reader does.
@@ -78,31 +94,45 @@ public:
     // The file's content as UpdateFile would write it.
     std::string Text() const;
     // Writes Text() to a new file beside the target and renames it over the
-    // target. False, with a message naming the file, when that failed; the
-    // file on disk is then unchanged.
-    bool UpdateFile(std::string* error = nullptr) const;
+    // target. False, with the reason, when that failed or when the text is
+    // larger than kMaxFileBytes; the file on disk is then unchanged.
+    bool UpdateFile(std::string* reason = nullptr) const;
 
 private:
     IniFile() = default;
     void Parse(std::string_view text);
+    void Reparse();
 
     struct Line {
         std::string text;  // without its line break
         std::string eol;   // "\r\n", "\n" or "" for a last line without one
+        bool deleted = false;  // left out of the text; its place is kept
     };
-    // Where a section's header is, and the line after its last non-blank line.
-    struct SectionSpan {
-        std::size_t header = 0;
-        std::size_t end = 0;
-        bool found = false;
+    // Where the first line of a key that is not deleted stands, and how many
+    // lines of that name are not deleted.
+    struct KeyLines {
+        std::size_t first = 0;
+        std::size_t count = 0;
     };
-    SectionSpan FindSection(std::string_view section) const;
-    // The index of the key's line inside the span, or npos.
-    std::size_t FindKey(const SectionSpan& span, std::string_view key) const;
+    struct Section {
+        // The header line, then every line up to the next header.
+        std::vector<Line> lines;
+        // One past the last line that is neither blank nor deleted: a new key
+        // goes there. Every key line lies before it.
+        std::size_t end = 1;
+        std::unordered_map<std::string, KeyLines, ProfileNameHash, ProfileNameEqual> keys;
+    };
+    Section* FindSection(std::string_view section);
+    const Section* FindSection(std::string_view section) const;
     const std::string* FindValue(std::string_view section, std::string_view key) const;
+    void AppendSection(std::string_view section, std::string_view keyLine);
+    static void AppendKey(Section& s, std::string_view keyLine);
 
     std::string path_;
-    std::vector<Line> lines_;
+    std::vector<Line> preamble_;  // the lines before the first header
+    std::vector<Section> sections_;
+    // A name that heads several sections finds the first of them.
+    std::unordered_map<std::string, std::size_t, ProfileNameHash, ProfileNameEqual> sectionIndex_;
     // A file that exists but could not be read is never replaced: its
     // content would be lost.
     std::string readError_;

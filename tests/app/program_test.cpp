@@ -4,6 +4,8 @@
 #include "app/wait_cursor.h"
 #include "platform/application.h"
 #include "platform/byte_text.h"
+#include "platform/ini_file.h"
+#include "session/sessedit.h"
 #include "test_support.h"
 #include "wave/riff_bytes.h"
 
@@ -450,6 +452,103 @@ TEST_F(ProgramTest, ASessionWithoutEntriesStaysWhenTheSoundChanges) {
     FormMain->OpenWavFile(StereoSecond("second.wav"));
     EXPECT_TRUE(FormMain->SessionRecordMode);
     EXPECT_EQ(FormMain->SessionFileName, dir.file("answers.evp"));
+}
+
+// The process works in another folder while it lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(before_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path before_;
+};
+
+// A name given relative to the folder the program started in names the file
+// there, also once the working folder has changed, and is kept absolute, so
+// that a start from another folder finds the same files.
+TEST_F(ProgramTest, RelativeNamesAreKeptAsTheFilesOfTheStartFolder) {
+    TempDir elsewhere, home;
+    fs::create_directory(dir.path() / "sub");
+    const QString phrase = StereoSecond("phrase.wav");
+    const QString voices = StereoSecond("sub/voices.wav");
+    const QString numbers = dir.file("numbers.pcm");
+    WriteBytes(numbers.toStdString(), std::string("\x01\x00\x02\x00", 4));
+    const QString settings = UseSettingsFile(home);
+    const QString folder = dir.file("");
+    {
+        WorkingFolder started(dir.path());
+        DestroyForms();
+        CreateProgramForms();
+        FormMain->SettingsFile = {settings, false};
+        Start({"./phrase.wav"});
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(FormMain->WavFileName, phrase);
+        EXPECT_EQ(FormMain->windowTitle(), "phrase.wav - Tromvale 2.5");
+        EXPECT_EQ(FormMain->WavFolder, folder);
+    }
+    WorkingFolder moved(elsewhere.path());
+    platform::MessageEvent drop(platform::WM_DROPFILES, 0, 0);
+    drop.Files = {"numbers.pcm", "sub/../sub/voices.wav"};
+    FormMain->WMDropFiles(drop);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(FormMain->RandomSource, RndSrcFile);
+    EXPECT_EQ(FormMain->RandomSourceFile, numbers);
+    EXPECT_EQ(FormMain->RandomFileFolder, folder);
+    EXPECT_EQ(FormMain->WavFileName, folder + "sub/../sub/voices.wav") << "links are not resolved";
+    EXPECT_EQ(FormMain->WavFolder, folder + "sub/../sub/");
+    FormMain->close();
+    const platform::IniFile saved(settings.toStdString());
+    EXPECT_EQ(saved.ReadString("INPUTSOURCE", "LastWavFilePath", ""), (folder + "sub/../sub/voices.wav").toStdString());
+    EXPECT_EQ(saved.ReadString("RANDOMSOURCE", "RandomSourceFile", ""), numbers.toStdString());
+
+    // Started from elsewhere, everything named then is found again.
+    DestroyForms();
+    CreateProgramForms();
+    FormMain->SettingsFile = {settings, false};
+    Start();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(FormMain->WavLoaded);
+    EXPECT_EQ(FormMain->WavFileName, folder + "sub/../sub/voices.wav");
+    EXPECT_EQ(FormMain->RandomSource, RndSrcFile);
+    EXPECT_EQ(FormMain->RandomSourceFile, numbers);
+}
+
+// A session begun on a sound named relatively holds the sound's whole name,
+// and opens with it from any folder.
+TEST_F(ProgramTest, ASessionOfARelativelyNamedSoundOpensFromAnotherFolder) {
+    TempDir elsewhere;
+    const QString phrase = StereoSecond("phrase.wav");
+    const QString session = dir.file("night.evp");
+    {
+        WorkingFolder started(dir.path());
+        DestroyForms();
+        CreateProgramForms();
+        Start({"phrase.wav", "night.evp"});
+        EXPECT_EQ(FormMain->SessionFileName, session);
+        EXPECT_EQ(FormMain->SessionFolder, dir.file(""));
+        ui.AnswerModal([](QDialog&) {
+            FormSessionEdit->EditString->setText("anyone?");
+            return int(platform::mrOk);
+        });
+        ASSERT_TRUE(FormMain->BeginSessionSequence());
+        ui.AnswerFile(session);
+        ASSERT_EQ(FormMain->SaveSessionFile(false), 0);
+        ASSERT_EQ(ui.fileDialogs.size(), 1u);
+        EXPECT_EQ(ui.fileDialogs[0].fileName, session) << "the dialog proposes the whole name";
+    }
+    EXPECT_NE(ReadBytes(session.toStdString()).find("\n" + phrase.toStdString() + "\r\n"), std::string::npos);
+
+    WorkingFolder moved(elsewhere.path());
+    DestroyForms();
+    CreateProgramForms();
+    Start({session});
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(FormMain->WavFileName, phrase);
+    EXPECT_EQ(FormMain->SequenceCount, 1);
+    EXPECT_EQ(FormMain->EditQuestion->text(), "anyone?");
 }
 
 TEST(WaitCursor, RestoresTheDefaultCursorAlsoOnAnException) {

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -209,6 +212,82 @@ TEST(IniFileWrite, DeletingAKeyRemovesItsLineOnly) {
     EXPECT_FALSE(ini.ValueExists("R", "RandomSourceHttp2"));
 }
 
+// Deletions and writes after them put each line where a file edited line
+// by line would have it, however the earlier edits went.
+TEST(IniFileWrite, EditsAfterDeletionsLandWhereTheFileSaysTheyGo) {
+    const struct {
+        const char* what;
+        const char* original;
+        std::function<void(IniFile&)> edit;
+        const char* expected;
+    } cases[] = {
+        {"a new key after the last kept one, before the blank line",
+         "[A]\r\na=1\r\nb=2\r\nc=3\r\n\r\n[B]\r\nx=1\r\n",
+         [](IniFile& f) {
+             f.DeleteKey("A", "c");
+             f.DeleteKey("A", "b");
+             f.WriteString("A", "d", "4");
+         },
+         "[A]\r\na=1\r\nd=4\r\n\r\n[B]\r\nx=1\r\n"},
+        {"blank lines inside a section stay behind the new key",
+         "[A]\r\na=1\r\n\r\nb=2\r\n\r\n[B]\r\n",
+         [](IniFile& f) {
+             f.DeleteKey("A", "b");
+             f.WriteString("A", "c", "3");
+         },
+         "[A]\r\na=1\r\nc=3\r\n\r\n\r\n[B]\r\n"},
+        {"a repeated key: the next one counts once the first is gone",
+         "[A]\r\nk=1\r\nK=2\r\nk=3\r\n",
+         [](IniFile& f) {
+             EXPECT_EQ(f.ReadString("A", "k", ""), "1");
+             f.DeleteKey("A", "k");
+             EXPECT_EQ(f.ReadString("A", "k", ""), "2");
+             f.WriteString("A", "k", "5");
+             f.DeleteKey("A", "K");
+             EXPECT_EQ(f.ReadString("A", "k", ""), "3");
+             f.DeleteKey("A", "k");
+             EXPECT_FALSE(f.ValueExists("A", "k"));
+             f.WriteString("A", "k", "6");
+         },
+         "[A]\r\nk=6\r\n"},
+        {"the last line deleted, then a new section",
+         "[A]\r\na=1\r\nb=2",
+         [](IniFile& f) {
+             f.DeleteKey("A", "b");
+             f.WriteString("C", "z", "1");
+         },
+         "[A]\r\na=1\r\n\r\n[C]\r\nz=1\r\n"},
+        {"every key of the last section deleted, then a new key there",
+         "[A]\na=1\n[B]\nx=1\ny=2\n",
+         [](IniFile& f) {
+             f.DeleteKey("B", "x");
+             f.DeleteKey("B", "y");
+             f.WriteString("b", "w", "3");
+         },
+         "[A]\na=1\n[B]\nw=3\r\n"},
+        {"a second section of the same name is not written to",
+         "[A]\nk=1\n[a]\nk=2\nm=3\n",
+         [](IniFile& f) {
+             EXPECT_FALSE(f.ValueExists("A", "m"));
+             f.WriteString("A", "m", "4");
+             const platform::IniSectionValues values = f.ReadSection("a");
+             ASSERT_TRUE(values.Find("M"));
+             EXPECT_EQ(*values.Find("M"), "4");
+         },
+         "[A]\nk=1\nm=4\r\n[a]\nk=2\nm=3\n"},
+        {"lines before the first section, then a section",
+         "; mine",
+         [](IniFile& f) { f.WriteString("S", "K", "1"); },
+         "; mine\r\n\r\n[S]\r\nK=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniFile ini = Text(c.original);
+        c.edit(ini);
+        EXPECT_EQ(ini.Text(), c.expected);
+    }
+}
+
 TEST(IniFileWrite, AValueCannotAddLinesOfItsOwn) {
     IniFile ini = Text("");
     ini.WriteString("S", "Path", "/tmp/a\r\n[PROGRAM]\r\nSaveOnExit=0");
@@ -249,21 +328,50 @@ TEST(IniFileDisk, UpdateWritesTheWholeFileAndReadsItBack) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file is left";
 }
 
-TEST(IniFileDisk, AFailedUpdateNamesTheFileAndLeavesNothingBehind) {
+TEST(IniFileDisk, AFailedUpdateSaysWhyAndLeavesNothingBehind) {
     TempDir dir;
     const std::string missing = (dir.path() / "no such folder" / "tromvale.ini").string();
     IniFile ini(missing);
+    EXPECT_EQ(ini.ReadError(), "") << "a file not made yet is no error";
     ini.WriteInteger("S", "K", 1);
-    std::string error;
-    EXPECT_FALSE(ini.UpdateFile(&error));
-    EXPECT_NE(error.find(missing), std::string::npos) << error;
+    std::string reason;
+    EXPECT_FALSE(ini.UpdateFile(&reason));
+    EXPECT_EQ(reason, std::strerror(ENOENT));
 
     // A folder where the file should be is refused, not replaced.
     std::filesystem::create_directory(dir.path() / "tromvale.ini");
     IniFile onFolder(dir.file("tromvale.ini").toStdString());
+    EXPECT_EQ(onFolder.ReadError(), std::strerror(EISDIR));
     onFolder.WriteInteger("S", "K", 1);
-    EXPECT_FALSE(onFolder.UpdateFile(&error));
+    EXPECT_FALSE(onFolder.UpdateFile(&reason));
+    EXPECT_EQ(reason, std::strerror(EISDIR));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "tromvale.ini"));
+}
+
+// Whatever a save writes, the next start reads: a text one byte beyond the
+// bound of the reader is refused and the old file stays.
+TEST(IniFileDisk, ASaveTheReaderWouldRefuseIsNotWritten) {
+    TempDir dir;
+    const std::string path = dir.file("tromvale.ini").toStdString();
+    const std::string head = "[S]\r\nK=";
+    const std::size_t fits = IniFile::kMaxFileBytes - head.size() - 2;  // the value's length at the bound
+    {
+        IniFile ini(path);
+        ini.WriteString("S", "K", std::string(fits, 'v'));
+        ASSERT_EQ(ini.Text().size(), IniFile::kMaxFileBytes);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const std::string atTheBound = ReadBytes(path);
+    IniFile again(path);
+    EXPECT_EQ(again.ReadError(), "");
+    EXPECT_TRUE(again.ValueExists("S", "K"));
+
+    again.WriteString("S", "K", std::string(fits + 1, 'v'));
+    std::string reason;
+    EXPECT_FALSE(again.UpdateFile(&reason));
+    EXPECT_NE(reason.find("8388608"), std::string::npos) << reason;
+    EXPECT_EQ(ReadBytes(path), atTheBound);
+    EXPECT_EQ(testing_support::FolderEntries(dir.path()), std::vector<std::string>{"tromvale.ini"});
 }
 
 // Runs a save in a child process whose files may not grow beyond a few
@@ -276,9 +384,9 @@ int SaveInLimitedChild(const std::string& path, bool killedByTheLimit) {
         ini.WriteString("SEGMENTS", "SegmentDuration", std::string(400, '9'));
         const rlimit limit{40, 40};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string error;
-        const bool ok = ini.UpdateFile(&error);
-        ::_exit(ok ? 0 : error.find(path) != std::string::npos ? 3 : 4);
+        std::string reason;
+        const bool ok = ini.UpdateFile(&reason);
+        ::_exit(ok ? 0 : reason == std::strerror(EFBIG) ? 3 : 4);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -298,7 +406,7 @@ TEST(IniFileDisk, ASaveStoppedInTheMiddleLeavesTheOldFileWhole) {
 
     const int refused = SaveInLimitedChild(path, false);
     ASSERT_TRUE(WIFEXITED(refused));
-    EXPECT_EQ(WEXITSTATUS(refused), 3) << "the failure is reported with the file's path";
+    EXPECT_EQ(WEXITSTATUS(refused), 3) << "the failure is reported with its reason";
     EXPECT_EQ(ReadBytes(path), old);
     // The killed child may leave its hidden temporary file; the refused one
     // removes its own. Neither is ever read as the settings file.
@@ -344,11 +452,12 @@ TEST(IniFileDisk, WhatIsNoRegularFileReadsAsEmptyAndIsNeverReplaced) {
         SCOPED_TRACE(c.name);
         IniFile ini(at(c.name));
         EXPECT_EQ(ini.ReadInteger("S", "K", 0), c.value);
+        EXPECT_EQ(ini.ReadError().empty(), c.saved) << ini.ReadError();
         ini.WriteInteger("S", "K", 2);
-        std::string error;
-        EXPECT_EQ(ini.UpdateFile(&error), c.saved) << error;
+        std::string reason;
+        EXPECT_EQ(ini.UpdateFile(&reason), c.saved) << reason;
         if (!c.saved) {
-            EXPECT_NE(error.find(at(c.name)), std::string::npos) << error;
+            EXPECT_EQ(reason, ini.ReadError()) << "refused for the reason it could not be read";
         }
     }
     EXPECT_EQ(ReadBytes(at("real.ini")), "[S]\r\nK=2\r\n");

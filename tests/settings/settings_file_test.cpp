@@ -23,10 +23,13 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -641,22 +644,39 @@ TEST_F(SettingsFileTest, TheConfigurationFolderIsMadeOnTheFirstSaveAndReadAtTheN
     EXPECT_TRUE(FormMain->CheckBoxOverlap->isChecked());
 }
 
-TEST_F(SettingsFileTest, AFileThatIsNoRegularFileStartsWithTheDefaultsAndIsNeverReplaced) {
+// A file that is there but cannot be read is named at the start, once, with
+// the reason; the program runs on the defaults and never saves over it.
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsToldAtTheStartAndNeverReplaced) {
     const Deadline deadline(30);
     namespace fs = std::filesystem;
     const std::string kept = "[SEGMENTS]\r\nSegmentDuration=500\r\n";
-    const struct {
-        const char* kind;
+    struct Case {
+        const char* kind;  // also the name of the file's folder
         std::function<void(const fs::path&)> make;
-        bool saved;  // "Save now" replaces it
-    } cases[] = {
-        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
-        {"folder", [](const fs::path& p) { fs::create_directory(p); }, false},
-        {"endless", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
-        {"too large",
-         [&](const fs::path& p) { WriteBytes(p, kept + std::string(platform::IniFile::kMaxFileBytes, ';')); }, false},
-        {"dangling link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "made.ini", p); }, true},
+        std::string reason;  // empty when "Save now" replaces it
+        QString shownFolder;
     };
+    std::vector<Case> cases = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file", "fifo"},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, std::strerror(EISDIR), "folder"},
+        {"endless", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file", "endless"},
+        {"too large",
+         [&](const fs::path& p) { WriteBytes(p, kept + std::string(platform::IniFile::kMaxFileBytes, ';')); },
+         "larger than 8388608 bytes", "too large"},
+        // The box shows a folder name that is not UTF-8 as the caption does.
+        {"caf\xE9", [](const fs::path& p) { fs::create_directory(p); }, std::strerror(EISDIR),
+         QString::fromUtf8("caf\u00E9")},
+        {"dangling link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "made.ini", p); }, "",
+         "dangling link"},
+    };
+    // Root reads a file without read permission.
+    if (::geteuid() != 0)
+        cases.push_back({"no permission",
+                         [&](const fs::path& p) {
+                             WriteBytes(p, kept);
+                             fs::permissions(p, fs::perms::none);
+                         },
+                         std::strerror(EACCES), "no permission"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         const fs::path folder = dir.path() / c.kind;
@@ -664,36 +684,81 @@ TEST_F(SettingsFileTest, AFileThatIsNoRegularFileStartsWithTheDefaultsAndIsNever
         const fs::path file = folder / "tromvale.ini";
         c.make(file);
         const auto before = fs::symlink_status(file).type();
-        const std::string bytes = fs::is_regular_file(file) && !fs::is_symlink(file) ? ReadBytes(file) : "";
+        const std::string bytes =
+            fs::is_regular_file(file) && !fs::is_symlink(file) && c.reason != std::strerror(EACCES)
+                ? ReadBytes(file)
+                : "";
 
         DestroyForms();
         CreateProgramForms();
-        FormMain->SettingsFile = {QString::fromStdString(file.string()), false};
+        FormMain->SettingsFile = {platform::TextFromBytes(file.string()), false};
+        const QString shownPath = platform::TextFromBytes(dir.path().string()) + "/" + c.shownFolder + "/tromvale.ini";
+        const QString reason = QString::fromStdString(c.reason);
+        if (!c.reason.empty()) ui.AnswerBox(platform::IDOK);
         FormMain->show();
         EXPECT_EQ(platform::FramePosition(FormMain), QPoint(200, 100));
         EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 80);
-        EXPECT_TRUE(ui.boxes.empty());
+        if (!c.reason.empty()) {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].caption, "Warning");
+            EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONWARNING);
+            EXPECT_EQ(ui.boxes[0].text, "The settings file \"" + shownPath + "\" cannot be read: " + reason +
+                                            ".\nTromvale starts with its default settings and will not save "
+                                            "settings over this file.");
+        } else {
+            EXPECT_TRUE(ui.boxes.empty()) << "a file not made yet is no error";
+        }
+        ui.boxes.clear();
 
-        if (!c.saved) ui.AnswerBox(platform::IDOK);
+        if (!c.reason.empty()) ui.AnswerBox(platform::IDOK);
         FormSettings->ButtonSaveNow->click();
-        if (c.saved) {
+        if (c.reason.empty()) {
             EXPECT_TRUE(ui.boxes.empty());
             EXPECT_TRUE(fs::is_regular_file(folder / "made.ini"));
         } else {
             ASSERT_EQ(ui.boxes.size(), 1u);
             EXPECT_EQ(ui.boxes[0].caption, "Error");
-            EXPECT_TRUE(ui.boxes[0].text.contains(QString::fromStdString(file.string())))
-                << ui.boxes[0].text.toStdString();
+            EXPECT_EQ(ui.boxes[0].text, "Unable to write to \"" + shownPath + "\": " + reason);
             EXPECT_EQ(fs::symlink_status(file).type(), before);
             if (!bytes.empty()) {
                 EXPECT_EQ(ReadBytes(file), bytes);
             }
         }
         FormMain->close();  // the save at the end fails without a word
-        EXPECT_EQ(ui.boxes.size(), c.saved ? 0u : 1u);
+        EXPECT_EQ(ui.boxes.size(), c.reason.empty() ? 0u : 1u);
         EXPECT_EQ(fs::symlink_status(file).type(), before);
         ui.boxes.clear();
     }
+}
+
+// A save that the next start could not read is refused: what is on disk
+// always reads back. A file just inside the bound is read, and saving adds
+// the keys it lacks.
+TEST_F(SettingsFileTest, ASaveBeyondWhatIsReadBackIsRefusedAndTheOldFileStays) {
+    const std::string head = "[SEGMENTS]\r\nSegmentDuration=500\r\n[MINE]\r\nBlob=";
+    const std::string old = head + std::string(platform::IniFile::kMaxFileBytes - head.size() - 2 - 100, 'b') + "\r\n";
+    Start(old);
+    EXPECT_TRUE(ui.boxes.empty()) << "it is read";
+    EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 500);
+
+    ui.AnswerBox(platform::IDOK);
+    FormSettings->ButtonSaveNow->click();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+    EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+    EXPECT_EQ(ui.boxes[0].text, "Unable to write to \"" + path +
+                                    "\": the settings would be larger than 8388608 bytes, which could not be read "
+                                    "back");
+    EXPECT_TRUE(Saved() == old);
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"tromvale.ini"}) << "no temporary file";
+
+    FormMain->close();  // silent, and the file stays
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(Saved() == old);
+    ui.boxes.clear();
+    Restart();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(FormMain->CSpinEditSegDuration->value(), 500);
 }
 
 TEST_F(SettingsFileTest, ASaveWhoseSyncOrRenameFailsIsReportedAndKeepsTheOldFile) {
