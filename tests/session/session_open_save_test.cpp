@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <QTest>
 #include <filesystem>
 
 using namespace testing_support;
@@ -383,7 +384,7 @@ TEST_F(SessionFilesTest, RetrySavesOnceTheFolderCanBeWritten) {
 TEST_F(SessionFilesTest, ADiskThatFillsWhileSavingKeepsTheOldFileAndSaysSo) {
     const QString path = SessionFile("night.evp", TwoEntries());
     f->OpenSessionFile(path);
-    f->SessionHead->Question = QString(5000, 'x');
+    f->SessionHead->Question = std::string(5000, 'x');
     f->SessionModified = true;
 
     ui.AnswerFile(path);
@@ -458,8 +459,8 @@ TEST_F(SessionFilesTest, TextsReadAsUtf8WhenValidElseAsWindows1252AndKeepTheirBy
     const QString path = SessionFile("texts.evp", bytes);
     f->OpenSessionFile(path);
     ASSERT_EQ(f->SequenceCount, 1);
-    EXPECT_EQ(f->SessionHead->Question, QString::fromUtf8(question));
-    EXPECT_EQ(f->SessionHead->Answer, QString::fromUtf8("W\u00E4re es \u20AC"));
+    EXPECT_EQ(f->SessionHead->Answer, "W\xE4re es \x80") << "kept as read";
+    EXPECT_EQ(f->EditQuestion->text(), QString::fromUtf8(question));
     EXPECT_EQ(f->EditAnswer->text(), QString::fromUtf8("W\u00E4re es \u20AC"));
     EXPECT_EQ(f->MemoCueLabels->toPlainText(), QString::fromUtf8("k\u00E4"));
 
@@ -602,6 +603,64 @@ TEST_F(SessionFilesTest, AFileTooLargeForASessionIsRefusedAndLeavesNoName) {
     EXPECT_EQ(ui.boxes[0].caption, "Error");
     EXPECT_EQ(f->SessionFileName, "") << "a later save cannot take its name unasked";
     EXPECT_EQ(f->SequenceCount, 0);
+}
+
+// Texts of megabytes (only a hand-made file holds them) are shown by their
+// start, read-only, and written back with every byte as it was.
+TEST_F(SessionFilesTest, MegabyteTextsShowTheirStartAndKeepTheirBytes) {
+    const std::string question = std::string(std::size_t(16) << 20, 'q') + "\xE4?";  // no UTF-8
+    std::string answer;
+    for (int i = 0; i < 350000; ++i) answer += "\xE2\x82\xAC";  // U+20AC, three bytes each
+    const std::string label(std::size_t(1) << 20, 'l');
+    const std::string bytes =
+        Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09", question, answer, "1 2 1 0 " + label,
+               "3 4 2 0 ka", "[NextSequence]", "2024 03 05 14 08 10", "short", "", "5 6 1 0 "});
+    const QString path = SessionFile("long.evp", bytes);
+    f->OpenSessionFile(path);
+    ASSERT_EQ(f->SequenceCount, 2);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(f->SessionModified);
+    EXPECT_TRUE(f->SessionHead->Question == question);
+    EXPECT_TRUE(f->SessionHead->Answer == answer);
+    EXPECT_TRUE(f->SessionHead->Segments->Label == label);
+
+    const QChar ellipsis(0x2026);
+    for (QLineEdit* edit : {f->EditQuestion, f->EditAnswer}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QString shown = edit->text();
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_LT(shown.size(), 1 << 19);
+        ASSERT_TRUE(shown.endsWith(ellipsis));
+        const QChar first = shown[0];
+        EXPECT_TRUE(first == 'q' || first == QChar(0x20AC));
+        EXPECT_EQ(shown.count(first), shown.size() - 1) << "a character cut in two would show as others";
+        // Typing into a text shown in part changes nothing.
+        QTest::keyClicks(edit, "x");
+        EXPECT_FALSE(f->SessionModified);
+    }
+    const QString labels = f->MemoCueLabels->toPlainText();
+    EXPECT_LT(labels.size(), 1 << 19);
+    EXPECT_TRUE(labels.startsWith("lll"));
+    EXPECT_TRUE(labels.endsWith(ellipsis));
+
+    // The next entry's texts are short: shown whole, and typed into.
+    f->ButtonSessionNext->click();
+    EXPECT_FALSE(f->EditQuestion->isReadOnly());
+    EXPECT_EQ(f->EditQuestion->text(), "short");
+    EXPECT_EQ(f->MemoCueLabels->toPlainText(), "");
+    f->EditQuestion->end(false);
+    QTest::keyClicks(f->EditQuestion, "?");
+    EXPECT_EQ(f->SessionTail->Question, "short?");
+    ASSERT_TRUE(f->SessionModified);
+    f->ButtonSessionPrev->click();
+    EXPECT_TRUE(f->EditQuestion->isReadOnly());
+
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    std::string want = bytes;
+    want.replace(want.rfind("\r\nshort\r\n"), 9, "\r\nshort?\r\n");
+    // Compared as a whole, so that a failure does not print the texts.
+    EXPECT_TRUE(ReadBytes(path.toStdString()) == want);
 }
 
 TEST_F(SessionFilesTest, AFileThatIsThereButCannotBeReadIsRefusedAndLeavesNoName) {
