@@ -129,14 +129,17 @@ SessionFileContent ReadSessionFile(std::string_view bytes) {
 }
 
 void SessionFileWriter::Put(std::string_view bytes) {
-    if (ok_ && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) ok_ = false;
+    bytes_ += bytes.size();
+    if (stream_ && ok_ && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) ok_ = false;
 }
 
 void SessionFileWriter::EndLine(std::string_view text) {
     // A line goes out in one write; a text of megabytes is written in place
     // rather than copied.
     constexpr std::size_t kCopiedTextBytes = 4096;
-    if (text.size() <= kCopiedTextBytes) {
+    if (!stream_) {
+        bytes_ += line_.size() + text.size() + 2;  // blanks take the place of what they replace
+    } else if (text.size() <= kCopiedTextBytes) {
         const std::size_t from = line_.size();
         line_.append(text);
         for (std::size_t i = from; i < line_.size(); ++i)

@@ -25,7 +25,8 @@ inline constexpr std::string_view kNextSequence = "[NextSequence]";
 
 // The format has no bound, and a session is held in memory whole. One of
 // 100,000 segments is under 3 MB; this leaves room for twenty times that and
-// bounds what a file that is no session can take.
+// bounds what a file that is no session can take. A session that would be
+// larger is not written, so that every file written can be read.
 inline constexpr std::size_t kMaxSessionFileBytes = std::size_t(64) << 20;
 
 struct SessionFileSegment {
@@ -77,7 +78,9 @@ struct SessionFileContent {
 SessionFileContent ReadSessionFile(std::string_view bytes);
 
 // Writes version 2.0 lines, each ended by CR LF. Every write is checked;
-// ok() tells whether all of them went through.
+// ok() tells whether all of them went through. Without a stream it only
+// counts the bytes, so that a save can tell beforehand whether the file
+// would be too large to be read again.
 class SessionFileWriter {
 public:
     explicit SessionFileWriter(std::FILE* stream) : stream_(stream) {}
@@ -86,6 +89,8 @@ public:
     void Segment(std::int32_t position, std::int32_t length, std::int32_t number, std::int32_t segmentIndex,
                  bool crossFade, std::string_view label);
     bool ok() const { return ok_; }
+    // The bytes of the lines so far.
+    std::uint64_t bytes() const { return bytes_; }
 
 private:
     void Put(std::string_view bytes);
@@ -95,6 +100,7 @@ private:
     void TextLine(std::string_view text);
     std::FILE* stream_;
     std::string line_;
+    std::uint64_t bytes_ = 0;
     bool ok_ = true;
 };
 

@@ -56,7 +56,7 @@ private:
     TFormMain::SEGMENT** link_ = nullptr;
 };
 
-// The lines of the session.
+// The lines of the session, to a file or only counted.
 void WriteSession(const TFormMain& f, SessionFileWriter& writer) {
     writer.Header(platform::BytesFromText(f.SessionWavName));
     for (const TFormMain::SEQUENCE* e = f.SessionHead; e; e = e->Next) {
@@ -96,8 +96,8 @@ void TFormMain::OpenSessionFile(const QString& path) {
     struct stat st {};
     const bool regular = ::stat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     // Read at its size at once: growing the buffer would take twice that.
-    if (regular) content.reserve(std::size_t(std::min<std::uint64_t>(st.st_size, kMaxSessionFileBytes)) + 1);
-    if (!platform::ReadWholeFile(bytes, kMaxSessionFileBytes, content)) {
+    if (regular) content.reserve(std::size_t(std::min<std::uint64_t>(st.st_size, MaxSessionFileBytes)) + 1);
+    if (!platform::ReadWholeFile(bytes, MaxSessionFileBytes, content)) {
         if (errno == EFBIG)
             refuse("Invalid session file.");
         else if (regular)
@@ -173,6 +173,16 @@ int TFormMain::SaveSessionFile(bool ask) {
     SessionFolder = platform::ExtractFilePath(SaveDialogSession.fileName);
     SessionFileName = SaveDialogSession.fileName;
 
+    // A file that would not open again is not written at all.
+    SessionFileWriter counter(nullptr);
+    WriteSession(*this, counter);
+    if (counter.bytes() > MaxSessionFileBytes) {
+        platform::ErrorBox(this, QString("The session is too large to be saved to '%1'. The file is left as it was.")
+                                     .arg(SessionFileName));
+        ShowSessionSequence();
+        UpdateSessionControls(cmEditable);
+        return 1;
+    }
     const auto write = [this](std::FILE* stream) {
         SessionFileWriter writer(stream);
         WriteSession(*this, writer);

@@ -3,7 +3,10 @@
 // it is stored, and the operations that need nothing else. TFormMain
 // inherits it.
 
+#include "session/session_format.h"
+
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +46,9 @@ struct SessionState {
     SEQUENCE* SessionTail = nullptr;
     SEQUENCE* SessionCurrent = nullptr;
     SEGMENT* SegmentTail = nullptr;
+    // The largest session file that is read, and so the largest one that is
+    // written: what is saved always opens again.
+    std::size_t MaxSessionFileBytes = kMaxSessionFileBytes;
     // The folder whose "user" subfolder takes the working file of the
     // external editor; empty: the program's own folder.
     QString ProgramFolder;

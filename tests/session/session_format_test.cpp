@@ -204,6 +204,22 @@ TEST(SessionFileWrite, ControlCharactersAreWrittenAsBlanksSoNoLineMoves) {
                                      " " + half + half, "1 2 3 4 [FADE] " + half + " " + half}));
 }
 
+TEST(SessionFileWrite, WithoutAStreamTheBytesAreOnlyCounted) {
+    SessionFileContent c;
+    c.WavName = "/s.wav";
+    c.Entries.push_back({"2024 03 05 14 07 09", std::string(5000, 'q'), "a\tb", {{-1, 2, 3, "ka", true, 4}}});
+    c.Entries.push_back({"st", "", "", {{1, 2, 3, std::string(6000, 'l'), false, -1}}});
+    SessionFileWriter counter(nullptr);
+    counter.Header(c.WavName);
+    for (const SessionFileEntry& e : c.Entries) {
+        counter.Entry(e.DateTime, e.Question, e.Answer);
+        for (const SessionFileSegment& s : e.Segments)
+            counter.Segment(s.Position, s.Length, s.Number, s.SegmentIndex, s.CrossFade, s.Label);
+    }
+    EXPECT_TRUE(counter.ok());
+    EXPECT_EQ(counter.bytes(), Write(c).size());
+}
+
 TEST(SessionFileWrite, WhatIsWrittenReadsBackTheSame) {
     SessionFileContent c;
     c.WavName = "/home/u/Klänge/voices.wav";

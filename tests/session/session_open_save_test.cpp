@@ -605,6 +605,57 @@ TEST_F(SessionFilesTest, AFileTooLargeForASessionIsRefusedAndLeavesNoName) {
     EXPECT_EQ(f->SequenceCount, 0);
 }
 
+// The bound of the file read is the bound of the file written, so that
+// every saved session opens again; shown here with a bound of a few bytes.
+TEST_F(SessionFilesTest, ASessionIsSavedUpToTheSizeThatOpensAgainAndNoLarger) {
+    EXPECT_EQ(f->MaxSessionFileBytes, kMaxSessionFileBytes);
+    const std::string bytes = TwoEntries();
+    f->MaxSessionFileBytes = bytes.size();
+    const QString path = SessionFile("night.evp", bytes);
+
+    // One byte more is no session.
+    ui.AnswerBox(platform::IDOK);
+    f->OpenSessionFile(SessionFile("larger.evp", bytes + "7"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Invalid session file.");
+    ui.boxes.clear();
+
+    // At the bound: opened, and saved back whole.
+    f->OpenSessionFile(path);
+    ASSERT_EQ(f->SequenceCount, 2);
+    f->SessionModified = true;
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    EXPECT_EQ(ReadBytes(path.toStdString()), bytes);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // One EVP more would not open again: nothing is written, the old file stays.
+    Record("q3", {{1, 2}});
+    const QString tooLarge = "The session is too large to be saved to '" + path + "'. The file is left as it was.";
+    ui.AnswerFile(path);
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(f->SaveSessionFile(false), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, tooLarge);
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+    EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+    EXPECT_TRUE(f->SessionModified);
+    EXPECT_TRUE(f->ButtonSaveSessionFile->isEnabled());
+    EXPECT_EQ(ReadBytes(path.toStdString()), bytes);
+    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"larger.evp", "night.evp", "voices.wav"}))
+        << "no temporary file";
+
+    // Closing then keeps the session, as a save that failed does.
+    ui.boxes.clear();
+    ui.AnswerBox(platform::IDYES);
+    ui.AnswerFile(path);
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(f->CloseSession(), 1);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, tooLarge);
+    EXPECT_EQ(f->SequenceCount, 3);
+}
+
 // Texts of megabytes (only a hand-made file holds them) are shown by their
 // start, read-only, and written back with every byte as it was.
 TEST_F(SessionFilesTest, MegabyteTextsShowTheirStartAndKeepTheirBytes) {
