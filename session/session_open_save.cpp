@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -64,6 +65,12 @@ void WriteSession(const TFormMain& f, SessionFileWriter& writer) {
         for (const TFormMain::SEGMENT* s = e->Segments; s; s = s->Next)
             writer.Segment(s->Position, s->Length, s->Number, s->SegmentIndex, s->CrossFade, s->Label);
     }
+}
+
+// A name of more bytes than a file name can have is no file's; proposed in
+// the dialog, it would only take the dialog's edit seconds to lay out.
+QString NameThatCanExist(const QString& name) {
+    return platform::BytesFromText(name).size() <= NAME_MAX ? name : QString();
 }
 
 }  // namespace
@@ -121,7 +128,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
     SessionWavName = platform::TextFromBytes(line);
     if (!SessionWavName.isEmpty() && SessionWavName != WavFileName && LoadWavFile(SessionWavName) != 0) {
         if (SeparateFolders()) OpenDialog.initialDir = WavFolder;
-        OpenDialog.fileName = platform::ExtractFileName(SessionWavName);
+        OpenDialog.fileName = NameThatCanExist(platform::ExtractFileName(SessionWavName));
         const int answer = platform::MessageBox(
             this,
             "The WAV file associated to this session can't be found.\n"

@@ -714,6 +714,33 @@ TEST_F(SessionFilesTest, MegabyteTextsShowTheirStartAndKeepTheirBytes) {
     EXPECT_TRUE(ReadBytes(path.toStdString()) == want);
 }
 
+// A sound line of megabytes names no file: it is not looked for, and its
+// box quotes only its start and end.
+TEST_F(SessionFilesTest, ASoundPathLongerThanAnyPathIsNotFound) {
+    const std::string sound = "/sounds/" + std::string(std::size_t(16) << 20, 's') + ".wav";
+    std::string bytes = TwoEntries();
+    bytes.replace(bytes.find(Sound()), Sound().size(), sound);
+    const QString path = SessionFile("lost.evp", bytes);
+    ui.AnswerBox(platform::IDOK);
+    ui.AnswerBox(platform::IDYES);
+    ui.AnswerFile("");
+    f->OpenSessionFile(path);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    const QString& cannotOpen = ui.boxes[0].text;
+    EXPECT_LE(cannotOpen.size(), 1000);
+    EXPECT_TRUE(cannotOpen.startsWith("Can't open WAV file '/sounds/sss")) << cannotOpen.left(40).toStdString();
+    EXPECT_TRUE(cannotOpen.endsWith("sss.wav'.")) << cannotOpen.right(40).toStdString();
+    EXPECT_TRUE(cannotOpen.contains(QChar(0x2026)));
+    EXPECT_EQ(ui.boxes[1].caption, "Problem");
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Open WAV file...");
+    EXPECT_EQ(ui.fileDialogs[0].fileName, "") << "no name that no file can have is proposed";
+    EXPECT_EQ(f->SequenceCount, 0);
+    EXPECT_EQ(f->SessionFileName, "");
+    EXPECT_EQ(f->SessionWavName, "");
+    EXPECT_FALSE(f->WavLoaded) << "the sound was closed first, as for any sound that is not found";
+}
+
 TEST_F(SessionFilesTest, AFileThatIsThereButCannotBeReadIsRefusedAndLeavesNoName) {
     // A regular file whose reads fail (EIO), also for root: the process's
     // own memory at address 0.
