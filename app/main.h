@@ -250,7 +250,7 @@ public:
     void QuestionChanged();
     void AnswerChanged();
     // Stores an edit's text in the displayed entry when the user changed it.
-    void EntryTextChanged(const QLineEdit* edit, QString SEQUENCE::*field);
+    void EntryTextChanged(const QLineEdit* edit, std::string SEQUENCE::*field);
     void ConnectSessionCommands();
 
 

@@ -3,6 +3,9 @@
 // writing the same lines with plain stdio calls in the same run. Open and
 // save must each stay within twice their stdio counterpart. The save
 // includes what makes it safe: a temporary file, fsync and the rename.
+// Then one EVP whose texts fill a file as large as a session may be (a
+// 16 MiB question and the answer the rest, or a 64 MiB answer alone): open
+// within a second, held in memory in about the file's size.
 
 #include "program_bench_main.h"
 
@@ -11,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/wave_sim.h"
+#include "session/session_format.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +146,75 @@ void StdioWriteLines(benchmark::State& state) {
     }
 }
 BENCHMARK(StdioWriteLines)->Unit(benchmark::kMillisecond);
+
+// One EVP whose question has the given number of bytes and whose answer
+// fills the file up to the largest session that opens.
+QString LongTextsFile(std::size_t questionBytes) {
+    const QString p = Folder() + QString("/long-%1.evp").arg(questionBytes);
+    const std::string head =
+        std::string(kSessionFileHeader) + "\r\n" + kSound + "\r\n[NextSequence]\r\n2024 03 05 14 07 09\r\n";
+    const std::string tail = "\r\n12000 3528 1 3 ka\r\n";
+    const std::size_t answerBytes = kMaxSessionFileBytes - head.size() - questionBytes - 2 - tail.size();
+    std::FILE* out = std::fopen(QFile::encodeName(p).constData(), "wb");
+    std::fwrite(head.data(), 1, head.size(), out);
+    const std::string question(questionBytes, 'q');
+    std::fwrite(question.data(), 1, question.size(), out);
+    std::fwrite("\r\n", 1, 2, out);
+    const std::string answer(answerBytes, 'a');
+    std::fwrite(answer.data(), 1, answer.size(), out);
+    std::fwrite(tail.data(), 1, tail.size(), out);
+    std::fclose(out);
+    return p;
+}
+
+// The memory the process holds now, in MiB.
+double ResidentMiB() {
+    long pages = 0, resident = 0;
+    std::FILE* in = std::fopen("/proc/self/statm", "r");
+    if (!in || std::fscanf(in, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    if (in) std::fclose(in);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+void OpenLongTexts(benchmark::State& state) {
+    TFormMain& f = *FormMain;
+    const QString path = LongTextsFile(std::size_t(state.range(0)));
+    f.WavFileName = kSound;
+    double held = 0;
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        f.OpenSessionFile(path);
+        if (f.SequenceCount != 1) std::abort();
+        state.PauseTiming();
+        held = ResidentMiB() - before;
+        f.SessionModified = false;
+        f.CloseSession();
+        state.ResumeTiming();
+    }
+    state.counters["held_MiB"] = held;
+    state.counters["file_MiB"] = double(kMaxSessionFileBytes) / (1 << 20);
+}
+BENCHMARK(OpenLongTexts)->ArgName("question_bytes")->Arg(16 << 20)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void SaveLongTexts(benchmark::State& state) {
+    TFormMain& f = *FormMain;
+    f.WavFileName = kSound;
+    f.OpenSessionFile(LongTextsFile(std::size_t(state.range(0))));
+    if (f.SequenceCount != 1) std::abort();
+    const QString target = Folder() + "/saved-long.evp";
+    platform::SetFileDialogHandler([target](platform::FileDialog& dialog) {
+        dialog.fileName = target;
+        return true;
+    });
+    for (auto _ : state) {
+        f.SessionModified = true;
+        if (f.SaveSessionFile(false) != 0) std::abort();
+    }
+    platform::SetFileDialogHandler({});
+    f.SessionModified = false;
+    f.CloseSession();
+}
+BENCHMARK(SaveLongTexts)->ArgName("question_bytes")->Arg(16 << 20)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

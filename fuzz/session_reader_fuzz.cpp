@@ -36,14 +36,6 @@ std::string Write(const SessionFileContent& content) {
     return bytes;
 }
 
-SessionFileContent Read(const std::string& bytes) {
-    std::FILE* in = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    Check(in != nullptr, "fmemopen");
-    SessionFileContent content = ReadSessionFile(in);
-    std::fclose(in);
-    return content;
-}
-
 // The file's lines, each without its LF and a CR before it; a last line
 // without a line break counts too.
 std::vector<std::string> Lines(std::string_view bytes) {
@@ -115,10 +107,9 @@ void ScanText(std::string_view rest, int fields, bool& fade, std::string& label)
     label.assign(rest);
 }
 
-// Compares a reading with the format's lines. Files with a NUL byte are left
-// to the round trip: where such a line ends is the line reader's own rule.
+// Compares a reading with the format's lines; a NUL is a byte of its line
+// like any other.
 void CheckAgainstTheLines(std::string_view bytes, const SessionFileContent& read) {
-    if (bytes.find('\0') != std::string_view::npos) return;
     const std::vector<std::string> lines = Lines(bytes);
     auto line = [&](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
     const std::string head = line(0).substr(0, 27);
@@ -168,16 +159,13 @@ void CheckAgainstTheLines(std::string_view bytes, const SessionFileContent& read
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    if (!in) return 0;
-    const SessionFileContent first = ReadSessionFile(in);
-    std::fclose(in);
-    CheckAgainstTheLines(std::string_view(reinterpret_cast<const char*>(data), size), first);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const SessionFileContent first = ReadSessionFile(bytes);
+    CheckAgainstTheLines(bytes, first);
     if (first.Version == sfUnknown) return 0;
 
     const std::string written = Write(first);
-    const SessionFileContent second = Read(written);
+    const SessionFileContent second = ReadSessionFile(written);
     Check(second.Version == sfVersion20, "version");
     std::string wavName = first.WavName;
     BlankControlCharacters(wavName);

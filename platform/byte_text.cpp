@@ -148,6 +148,50 @@ std::string BytesFromText(const QString& text) {
 
 bool HoldsRawBytes(const QString& text) { return FirstRawByte(text) >= 0; }
 
+std::string_view CutAtCharacter(std::string_view bytes, std::size_t maxBytes) {
+    if (bytes.size() <= maxBytes) return bytes;
+    // A sequence is at most 4 bytes long: the cut falls inside one only when
+    // it starts within the 3 bytes before the cut.
+    std::size_t cut = maxBytes;
+    for (std::size_t start = cut; start > 0 && cut - start < 3;) {
+        --start;
+        if (Continuation(static_cast<unsigned char>(bytes[start]))) continue;
+        if (start + SequenceLength(bytes, start) > cut) cut = start;
+        break;
+    }
+    return bytes.substr(0, cut);
+}
+
+QString ElideMiddle(QStringView text, qsizetype maxChars) {
+    constexpr QChar kEllipsis(0x2026);
+    if (text.size() <= maxChars) return text.toString();
+    if (maxChars < 1) return QString();
+    const auto pairAt = [&](qsizetype i) { return text[i - 1].isHighSurrogate() && text[i].isLowSurrogate(); };
+    const qsizetype room = maxChars - 1;
+    qsizetype head = room / 2;
+    qsizetype tail = text.size() - (room - head);
+    if (head > 0 && pairAt(head)) --head;
+    if (tail < text.size() && pairAt(tail)) ++tail;
+    QString out;
+    out.reserve(head + 1 + text.size() - tail);
+    out.append(text.left(head));
+    out.append(kEllipsis);
+    out.append(text.mid(tail));
+    return out;
+}
+
+QString ElideLongLines(const QString& text, qsizetype maxLineChars) {
+    QString out;
+    for (qsizetype from = 0;;) {
+        const qsizetype end = text.indexOf('\n', from);
+        const qsizetype stop = end < 0 ? text.size() : end;
+        out += ElideMiddle(QStringView(text).mid(from, stop - from), maxLineChars);
+        if (end < 0) return out;
+        out += '\n';
+        from = end + 1;
+    }
+}
+
 QString FolderQtCanName(const QString& folder) {
     const qsizetype raw = FirstRawByte(folder);
     if (raw < 0) return folder;

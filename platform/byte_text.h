@@ -37,6 +37,21 @@ QString FolderQtCanName(const QString& folder);
 // entry of its folder that Qt shows so. Unchanged when nothing matches.
 QString FindNameQtShows(const QString& path);
 
+// Cutting what is only shown. A box or a view that lays out a text of
+// megabytes takes seconds and gigabytes of memory, so a name or text that
+// only reaches the eye is cut to a bound first.
+
+// The start of bytes that holds at most maxBytes and does not end inside a
+// UTF-8 sequence (a byte that belongs to no valid sequence stands alone).
+std::string_view CutAtCharacter(std::string_view bytes, std::size_t maxBytes);
+// The text when it holds at most maxChars UTF-16 units, else its first and
+// last parts around an ellipsis, maxChars units in all; a surrogate pair is
+// never split.
+QString ElideMiddle(QStringView text, qsizetype maxChars);
+// Each line of text longer than maxLineChars elided in its middle: the start
+// of a message and the end of a quoted path both stay readable.
+QString ElideLongLines(const QString& text, qsizetype maxLineChars);
+
 // The path is a regular file, or a link to one; a folder, or a link to one.
 bool IsFile(const QString& path);
 bool IsFolder(const QString& path);

@@ -18,9 +18,15 @@ MessageBoxHandler g_messageBoxHandler;
 ModalHandler g_modalHandler;
 FileDialogHandler g_fileDialogHandler;
 FontDialogHandler g_fontDialogHandler;
+
+// A box lays out its whole text, which takes a minute for a name of
+// megabytes; a line longer than any message of ours is a quoted name or
+// reply and keeps its start and end.
+constexpr qsizetype kMaxBoxLineChars = 1000;
 }  // namespace
 
-int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
+int MessageBox(QWidget* owner, const QString& fullText, const QString& caption, unsigned flags) {
+    const QString text = ElideLongLines(fullText, kMaxBoxLineChars);
     if (g_messageBoxHandler) return g_messageBoxHandler(MessageBoxCall{caption, text, flags});
 
     QMessageBox box(MessageBoxParent(owner));

@@ -40,6 +40,8 @@ struct MessageBoxCall {
 using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
 
 // Shows a modal box and returns the button pressed (IDCANCEL when closed).
+// A line of the text far longer than a message (a quoted name, a reply) is
+// shown, and handed to the handler, by its start and end around an ellipsis.
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
 // Installs a handler that answers every box instead of a window; empty restores the real boxes.
 void SetMessageBoxHandler(MessageBoxHandler handler);

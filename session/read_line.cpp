@@ -19,6 +19,18 @@ bool ReadLine(std::FILE* stream, std::string& line, std::size_t limit) {
     return readAny;
 }
 
+bool NextLine(std::string_view& rest, std::string_view& line) {
+    if (rest.empty()) {
+        line = {};
+        return false;
+    }
+    const std::size_t lf = rest.find('\n');
+    line = rest.substr(0, lf);
+    rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+}
+
 std::string ReadLine(std::FILE* stream) {
     std::string line;
     ReadLine(stream, line);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // The next line; empty at the end of the file and for an empty line.
 std::string ReadLine(std::FILE* stream);
@@ -13,6 +14,10 @@ std::string ReadLine(std::FILE* stream);
 // line. At most limit bytes are read; the rest of a longer line stays in the
 // stream.
 bool ReadLine(std::FILE* stream, std::string& line, std::size_t limit = std::string::npos);
+// The same over bytes held in memory, without copying: the next line of
+// rest, which then starts after its line break. False, with an empty line,
+// when rest is empty.
+bool NextLine(std::string_view& rest, std::string_view& line);
 
 // Control characters (a line break above all) inside a text would split its
 // line and shift every later one; they are read and written as blanks.

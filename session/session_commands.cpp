@@ -62,10 +62,12 @@ void TFormMain::QuestionChanged() { EntryTextChanged(EditQuestion, &SEQUENCE::Qu
 
 void TFormMain::AnswerChanged() { EntryTextChanged(EditAnswer, &SEQUENCE::Answer); }
 
-void TFormMain::EntryTextChanged(const QLineEdit* edit, QString SEQUENCE::*field) {
-    if (SequenceCount == 0 || !SessionCurrent) return;
-    if (edit->text() == SessionCurrent->*field) return;
-    SessionCurrent->*field = edit->text();
+void TFormMain::EntryTextChanged(const QLineEdit* edit, std::string SEQUENCE::*field) {
+    // A read-only edit shows the start of a longer text, never all of it.
+    if (SequenceCount == 0 || !SessionCurrent || edit->isReadOnly()) return;
+    const QString text = edit->text();
+    if (text == DisplayText(SessionCurrent->*field)) return;
+    SessionCurrent->*field = TypedText(text);
     SessionModified = true;
     ShowSessionSequence();
     UpdateSessionControls(cmEditable);

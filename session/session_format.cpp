@@ -38,13 +38,6 @@ bool IsControl(char c) {
     return u < ' ' || u == 0x7F;
 }
 
-void AppendText(std::string& out, std::string_view text) {
-    const std::size_t from = out.size();
-    out.append(text);
-    for (std::size_t i = from; i < out.size(); ++i)
-        if (IsControl(out[i])) out[i] = ' ';
-}
-
 class ContentSink : public SessionEntrySink {
 public:
     explicit ContentSink(std::vector<SessionFileEntry>& entries) : entries_(entries) {}
@@ -103,14 +96,15 @@ SessionFileSegment ParseSegmentLine(std::string_view text, TSessionFileVersion v
     return segment;
 }
 
-void ReadSessionEntries(std::FILE* stream, TSessionFileVersion version, SessionEntrySink& sink) {
-    std::string line;
+void ReadSessionEntries(std::string_view rest, TSessionFileVersion version, SessionEntrySink& sink) {
+    std::string_view line;
     bool inEntry = false;
-    while (ReadLine(stream, line) && !line.empty()) {
+    while (NextLine(rest, line) && !line.empty()) {
         if (line == kNextSequence) {
             std::string texts[3];
             for (std::string& text : texts) {
-                ReadLine(stream, text);
+                NextLine(rest, line);
+                text.assign(line);
                 BlankControlCharacters(text);
             }
             sink.BeginEntry(std::move(texts[0]), std::move(texts[1]), std::move(texts[2]));
@@ -121,27 +115,55 @@ void ReadSessionEntries(std::FILE* stream, TSessionFileVersion version, SessionE
     }
 }
 
-SessionFileContent ReadSessionFile(std::FILE* stream) {
+SessionFileContent ReadSessionFile(std::string_view bytes) {
     SessionFileContent content;
-    std::string line;
-    ReadLine(stream, line);
+    std::string_view line;
+    NextLine(bytes, line);
     content.Version = SessionFileVersionOf(line);
     if (content.Version == sfUnknown) return content;
-    ReadLine(stream, content.WavName);
+    NextLine(bytes, line);
+    content.WavName.assign(line);
     ContentSink sink(content.Entries);
-    ReadSessionEntries(stream, content.Version, sink);
+    ReadSessionEntries(bytes, content.Version, sink);
     return content;
 }
 
-void SessionFileWriter::Line(std::string& line) {
-    line += "\r\n";
-    if (ok_ && std::fwrite(line.data(), 1, line.size(), stream_) != line.size()) ok_ = false;
+void SessionFileWriter::Put(std::string_view bytes) {
+    bytes_ += bytes.size();
+    if (stream_ && ok_ && std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) ok_ = false;
+}
+
+void SessionFileWriter::EndLine(std::string_view text) {
+    // A line goes out in one write; a text of megabytes is written in place
+    // rather than copied.
+    constexpr std::size_t kCopiedTextBytes = 4096;
+    if (!stream_) {
+        bytes_ += line_.size() + text.size() + 2;  // blanks take the place of what they replace
+    } else if (text.size() <= kCopiedTextBytes) {
+        const std::size_t from = line_.size();
+        line_.append(text);
+        for (std::size_t i = from; i < line_.size(); ++i)
+            if (IsControl(line_[i])) line_[i] = ' ';
+        line_ += "\r\n";
+        Put(line_);
+    } else {
+        Put(line_);
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (IsControl(text[i])) {
+                Put(text.substr(from, i - from));
+                Put(" ");
+                from = i + 1;
+            }
+        Put(text.substr(from));
+        Put("\r\n");
+    }
+    line_.clear();
 }
 
 void SessionFileWriter::TextLine(std::string_view text) {
     line_.clear();
-    AppendText(line_, text);
-    Line(line_);
+    EndLine(text);
 }
 
 void SessionFileWriter::Header(std::string_view wavName) {
@@ -168,8 +190,7 @@ void SessionFileWriter::Segment(std::int32_t position, std::int32_t length, std:
     AppendInt(line_, segmentIndex);
     line_ += ' ';
     if (crossFade) line_ += "[FADE] ";
-    AppendText(line_, label);
-    Line(line_);
+    EndLine(label);
 }
 
 bool WriteSessionFile(std::FILE* stream, const SessionFileContent& content) {

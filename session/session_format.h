@@ -2,8 +2,9 @@
 // The session file (*.evp): a text file of lines. Line 1 names the version,
 // line 2 the session's sound; then per entry "[NextSequence]", its stamp,
 // question and answer, and one line per segment. Versions 1.0, 1.6 and 2.0
-// are read, 2.0 is written. Plain functions over stdio streams, so that
-// tests, the fuzzer and the benchmark need no window.
+// are read, 2.0 is written. Plain functions over bytes in memory (reading)
+// and stdio streams (writing), so that tests, the fuzzer and the benchmark
+// need no window.
 
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,8 @@ inline constexpr std::string_view kNextSequence = "[NextSequence]";
 
 // The format has no bound, and a session is held in memory whole. One of
 // 100,000 segments is under 3 MB; this leaves room for twenty times that and
-// bounds what a file that is no session can take.
+// bounds what a file that is no session can take. A session that would be
+// larger is not written, so that every file written can be read.
 inline constexpr std::size_t kMaxSessionFileBytes = std::size_t(64) << 20;
 
 struct SessionFileSegment {
@@ -55,11 +57,11 @@ public:
     virtual void AddSegment(SessionFileSegment segment) = 0;
 };
 
-// Reads the entries that follow line 2, up to the end of the file or the
-// first empty line where an entry header or a segment line is expected.
-// Segment lines before the first entry header belong to no entry and are
-// skipped.
-void ReadSessionEntries(std::FILE* stream, TSessionFileVersion version, SessionEntrySink& sink);
+// Reads the entries from rest, the file's bytes after line 2, up to their
+// end or the first empty line where an entry header or a segment line is
+// expected. Segment lines before the first entry header belong to no entry
+// and are skipped. Each text is copied once, at its own size.
+void ReadSessionEntries(std::string_view rest, TSessionFileVersion version, SessionEntrySink& sink);
 
 struct SessionFileEntry {
     std::string DateTime;
@@ -73,10 +75,12 @@ struct SessionFileContent {
     std::vector<SessionFileEntry> Entries;
 };
 // The whole file at once.
-SessionFileContent ReadSessionFile(std::FILE* stream);
+SessionFileContent ReadSessionFile(std::string_view bytes);
 
 // Writes version 2.0 lines, each ended by CR LF. Every write is checked;
-// ok() tells whether all of them went through.
+// ok() tells whether all of them went through. Without a stream it only
+// counts the bytes, so that a save can tell beforehand whether the file
+// would be too large to be read again.
 class SessionFileWriter {
 public:
     explicit SessionFileWriter(std::FILE* stream) : stream_(stream) {}
@@ -85,12 +89,18 @@ public:
     void Segment(std::int32_t position, std::int32_t length, std::int32_t number, std::int32_t segmentIndex,
                  bool crossFade, std::string_view label);
     bool ok() const { return ok_; }
+    // The bytes of the lines so far.
+    std::uint64_t bytes() const { return bytes_; }
 
 private:
-    void Line(std::string& line);
+    void Put(std::string_view bytes);
+    // Writes line_ followed by text, with its control characters as blanks,
+    // and CR LF.
+    void EndLine(std::string_view text);
     void TextLine(std::string_view text);
     std::FILE* stream_;
     std::string line_;
+    std::uint64_t bytes_ = 0;
     bool ok_ = true;
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/main.h"
 
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "session/sessedit.h"
 #include "session/session_state.h"
@@ -26,6 +27,24 @@ void ShowText(QLineEdit* edit, const QString& text) {
     if (edit->text() != text) edit->setText(text);
 }
 
+// A text of a few hundred kilobytes still edits without delay; a longer one
+// (only a hand-made file holds one) would take the line edit seconds and
+// gigabytes to lay out. It is shown by its start, read-only, so that no
+// edit of a part can replace the whole, and its bytes stay as they are.
+constexpr std::size_t kShownTextBytes = std::size_t(256) << 10;
+
+// The start of a text that fits in room bytes, with an ellipsis when that is not all of it.
+QString ShownStart(const std::string& bytes, std::size_t room = kShownTextBytes) {
+    if (bytes.size() <= room) return DisplayText(bytes);
+    return DisplayText(std::string(platform::CutAtCharacter(bytes, room))) + QChar(0x2026);
+}
+
+void ShowEntryText(QLineEdit* edit, const std::string& bytes) {
+    // Read-only first: the change event then knows the text is only shown.
+    edit->setReadOnly(bytes.size() > kShownTextBytes);
+    ShowText(edit, ShownStart(bytes));
+}
+
 }  // namespace
 
 bool TFormMain::BeginSessionSequence() {
@@ -41,7 +60,7 @@ bool TFormMain::BeginSessionSequence() {
     auto* entry = new SEQUENCE;
     entry->Prev = SessionTail;
     entry->DateTime = MakeDateStamp();
-    entry->Question = FormSessionEdit->EditString->text();
+    entry->Question = TypedText(FormSessionEdit->EditString->text());
 
     if (!SessionHead)
         SessionHead = entry;
@@ -137,16 +156,23 @@ void TFormMain::ShowSessionSequence() {
     MemoCueLabels->setUpdatesEnabled(false);
     if (SequenceCount < 1 || !SessionCurrent) {
         ShowText(EditDateTime, QString());
-        ShowText(EditQuestion, QString());
-        ShowText(EditAnswer, QString());
+        ShowEntryText(EditQuestion, {});
+        ShowEntryText(EditAnswer, {});
         MemoCueLabels->clear();
     } else {
         ShowText(EditDateTime, StampToDisplay(SessionCurrent->DateTime));
-        ShowText(EditQuestion, SessionCurrent->Question);
-        ShowText(EditAnswer, SessionCurrent->Answer);
+        ShowEntryText(EditQuestion, SessionCurrent->Question);
+        ShowEntryText(EditAnswer, SessionCurrent->Answer);
+        // The labels run together on one line of the memo, as long as it
+        // shows one at most; each is read as its own text.
         QString labels;
-        for (const SEGMENT* s = SessionCurrent->Segments; s; s = s->Next)
-            if (!s->Label.empty()) labels += DisplayText(s->Label);
+        std::size_t room = kShownTextBytes;
+        for (const SEGMENT* s = SessionCurrent->Segments; s; s = s->Next) {
+            if (s->Label.empty()) continue;
+            labels += ShownStart(s->Label, room);
+            if (s->Label.size() > room) break;
+            room -= s->Label.size();
+        }
         MemoCueLabels->setPlainText(labels);
     }
     MemoCueLabels->setUpdatesEnabled(true);
@@ -166,17 +192,17 @@ void SessionState::FreeSessionList() {
     SequenceIndex = 0;
 }
 
-QString SessionState::MakeDateStamp() const {
+std::string SessionState::MakeDateStamp() const {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return QString::fromStdString(FormatDateStamp(local));
+    return FormatDateStamp(local);
 }
 
-QString SessionState::StampToDisplay(const QString& stamp) {
-    return QString::fromStdString(DateStampToDisplay(stamp.toStdString()));
+QString SessionState::StampToDisplay(const std::string& stamp) {
+    return QString::fromStdString(DateStampToDisplay(stamp));
 }
 
-QString SessionState::StampToFileName(const QString& stamp) {
-    return QString::fromStdString(DateStampToFileName(stamp.toStdString()));
+QString SessionState::StampToFileName(const std::string& stamp) {
+    return QString::fromStdString(DateStampToFileName(stamp));
 }

@@ -10,9 +10,13 @@
 #include "session/read_line.h"
 #include "session/session_format.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,12 +27,9 @@ public:
 
     void BeginEntry(std::string dateTime, std::string question, std::string answer) override {
         auto* entry = new TFormMain::SEQUENCE;
-        entry->DateTime = DisplayText(dateTime);
-        entry->Question = DisplayText(question);
-        entry->Answer = DisplayText(answer);
-        entry->DateTimeRead = std::move(dateTime);
-        entry->QuestionRead = std::move(question);
-        entry->AnswerRead = std::move(answer);
+        entry->DateTime = std::move(dateTime);
+        entry->Question = std::move(question);
+        entry->Answer = std::move(answer);
         entry->Prev = f_.SessionTail;
         if (f_.SessionTail)
             f_.SessionTail->Next = entry;
@@ -56,19 +57,21 @@ private:
     TFormMain::SEGMENT** link_ = nullptr;
 };
 
-// The bytes a text is written with: those it was read with while it shows
-// as they do, else UTF-8.
-std::string FileText(const QString& shown, const std::string& read) {
-    if (!read.empty() && DisplayText(read) == shown) return read;
-    return shown.toUtf8().toStdString();
+// The lines of the session, to a file or only counted.
+void WriteSession(const TFormMain& f, SessionFileWriter& writer) {
+    writer.Header(platform::BytesFromText(f.SessionWavName));
+    for (const TFormMain::SEQUENCE* e = f.SessionHead; e; e = e->Next) {
+        writer.Entry(e->DateTime, e->Question, e->Answer);
+        for (const TFormMain::SEGMENT* s = e->Segments; s; s = s->Next)
+            writer.Segment(s->Position, s->Length, s->Number, s->SegmentIndex, s->CrossFade, s->Label);
+    }
 }
 
-struct FileCloser {
-    std::FILE* stream;
-    ~FileCloser() {
-        if (stream) std::fclose(stream);
-    }
-};
+// A name of more bytes than a file name can have is no file's; proposed in
+// the dialog, it would only take the dialog's edit seconds to lay out.
+QString NameThatCanExist(const QString& name) {
+    return platform::BytesFromText(name).size() <= NAME_MAX ? name : QString();
+}
 
 }  // namespace
 
@@ -97,38 +100,35 @@ void TFormMain::OpenSessionFile(const QString& path) {
     // put another session in its place.
     std::string content;
     const std::string bytes = platform::BytesFromText(chosen);
-    if (!platform::ReadWholeFile(bytes, kMaxSessionFileBytes, content)) {
-        struct stat st {};
-        if (errno == EFBIG) {
+    struct stat st {};
+    const bool regular = ::stat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // Read at its size at once: growing the buffer would take twice that.
+    if (regular) content.reserve(std::size_t(std::min<std::uint64_t>(st.st_size, MaxSessionFileBytes)) + 1);
+    if (!platform::ReadWholeFile(bytes, MaxSessionFileBytes, content)) {
+        if (errno == EFBIG)
             refuse("Invalid session file.");
-        } else if (::stat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        else if (regular)
             refuse(QString("Can't read session file '%1'.").arg(chosen));
-        } else {
+        else
             UpdateSessionControls(cmEditable);
-        }
-        return;
-    }
-    FileCloser file{fmemopen(content.data(), content.size(), "rb")};
-    if (!file.stream) {
-        UpdateSessionControls(cmEditable);
         return;
     }
 
-    std::string line;
-    ReadLine(file.stream, line);
+    std::string_view rest = content, line;
+    NextLine(rest, line);
     const TSessionFileVersion version = SessionFileVersionOf(line);
     if (version == sfUnknown) {
         refuse("Invalid session file.");
         return;
     }
 
-    ReadLine(file.stream, line);
+    NextLine(rest, line);
     // Kept as stored (a path from Windows included) until the user picks
     // the sound; an empty line names no sound, so nothing is loaded.
     SessionWavName = platform::TextFromBytes(line);
     if (!SessionWavName.isEmpty() && SessionWavName != WavFileName && LoadWavFile(SessionWavName) != 0) {
         if (SeparateFolders()) OpenDialog.initialDir = WavFolder;
-        OpenDialog.fileName = platform::ExtractFileName(SessionWavName);
+        OpenDialog.fileName = NameThatCanExist(platform::ExtractFileName(SessionWavName));
         const int answer = platform::MessageBox(
             this,
             "The WAV file associated to this session can't be found.\n"
@@ -136,8 +136,6 @@ void TFormMain::OpenSessionFile(const QString& path) {
             "Do you want to search for the missing WAV file now?",
             "Problem", platform::MB_ICONQUESTION | platform::MB_YESNO);
         if (answer != platform::IDYES || !OpenDialog.Execute(this) || LoadWavFile(OpenDialog.fileName) != 0) {
-            std::fclose(file.stream);
-            file.stream = nullptr;
             SessionFileName.clear();
             SessionWavName.clear();
             ShowSessionSequence();
@@ -150,9 +148,7 @@ void TFormMain::OpenSessionFile(const QString& path) {
     }
 
     SessionListSink sink(*this);
-    ReadSessionEntries(file.stream, version, sink);
-    std::fclose(file.stream);
-    file.stream = nullptr;
+    ReadSessionEntries(rest, version, sink);
 
     SequenceIndex = 0;
     SessionCurrent = SessionHead;
@@ -184,15 +180,19 @@ int TFormMain::SaveSessionFile(bool ask) {
     SessionFolder = platform::ExtractFilePath(SaveDialogSession.fileName);
     SessionFileName = SaveDialogSession.fileName;
 
+    // A file that would not open again is not written at all.
+    SessionFileWriter counter(nullptr);
+    WriteSession(*this, counter);
+    if (counter.bytes() > MaxSessionFileBytes) {
+        platform::ErrorBox(this, QString("The session is too large to be saved to '%1'. The file is left as it was.")
+                                     .arg(SessionFileName));
+        ShowSessionSequence();
+        UpdateSessionControls(cmEditable);
+        return 1;
+    }
     const auto write = [this](std::FILE* stream) {
         SessionFileWriter writer(stream);
-        writer.Header(platform::BytesFromText(SessionWavName));
-        for (const SEQUENCE* e = SessionHead; e; e = e->Next) {
-            writer.Entry(FileText(e->DateTime, e->DateTimeRead), FileText(e->Question, e->QuestionRead),
-                         FileText(e->Answer, e->AnswerRead));
-            for (const SEGMENT* s = e->Segments; s; s = s->Next)
-                writer.Segment(s->Position, s->Length, s->Number, s->SegmentIndex, s->CrossFade, s->Label);
-        }
+        WriteSession(*this, writer);
         return writer.ok();
     };
     // Written beside the old file and renamed over it, so that a failed save

@@ -3,9 +3,15 @@
 // it is stored, and the operations that need nothing else. TFormMain
 // inherits it.
 
+#include "session/session_format.h"
+
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The bytes a text typed into the program is stored with.
+inline std::string TypedText(const QString& text) { return text.toUtf8().toStdString(); }
 
 struct SessionState {
     struct SEGMENT {
@@ -21,15 +27,12 @@ struct SessionState {
         SEQUENCE* Prev = nullptr;
         SEQUENCE* Next = nullptr;
         SEGMENT* Segments = nullptr;
-        QString DateTime;
-        QString Question;
-        QString Answer;
-        // The bytes each text was read from a session file with: a text
-        // shown as it was read is written back with them, so that one that
-        // is not UTF-8 keeps its bytes.
-        std::string DateTimeRead;
-        std::string QuestionRead;
-        std::string AnswerRead;
+        // Bytes as the session file holds them: as read, or as UTF-8 once
+        // typed. Only what is shown is decoded (DisplayText), so a text that
+        // is not UTF-8 keeps its bytes and a text of megabytes is not copied.
+        std::string DateTime;
+        std::string Question;
+        std::string Answer;
     };
 
     QString SessionFileName;
@@ -43,6 +46,9 @@ struct SessionState {
     SEQUENCE* SessionTail = nullptr;
     SEQUENCE* SessionCurrent = nullptr;
     SEGMENT* SegmentTail = nullptr;
+    // The largest session file that is read, and so the largest one that is
+    // written: what is saved always opens again.
+    std::size_t MaxSessionFileBytes = kMaxSessionFileBytes;
     // The folder whose "user" subfolder takes the working file of the
     // external editor; empty: the program's own folder.
     QString ProgramFolder;
@@ -51,9 +57,9 @@ struct SessionState {
                               bool CrossFade, std::int32_t SegmentIndex);
     // Frees every entry and segment and leaves the session without entries.
     void FreeSessionList();
-    QString MakeDateStamp() const;
-    static QString StampToDisplay(const QString& stamp);
-    static QString StampToFileName(const QString& stamp);
+    std::string MakeDateStamp() const;
+    static QString StampToDisplay(const std::string& stamp);
+    static QString StampToFileName(const std::string& stamp);
     QString MakeExportFileName() const;
     // The working file handed to the editor: "user" beside the program, else
     // TEMP, else the current folder.

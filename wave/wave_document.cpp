@@ -13,7 +13,9 @@
 #include "wave/wav_reader.h"
 #include "wave/wave_state.h"
 
+#include <climits>
 #include <cstdio>
+#include <string>
 
 void WaveState::FreeCueArray() {
     CueArray.clear();
@@ -79,7 +81,10 @@ int TFormMain::LoadWavFile(const QString& path) {
     if (CloseWav() == 1) return 1;
 
     // Only a regular file: a fifo would hold the window, a device never ends.
-    std::FILE* stream = platform::OpenStreamForReading(platform::BytesFromText(path));
+    // A name longer than any path (a session file's line of megabytes) is
+    // no file's, and is not looked for.
+    const std::string bytes = platform::BytesFromText(path);
+    std::FILE* stream = bytes.size() < PATH_MAX ? platform::OpenStreamForReading(bytes) : nullptr;
     if (!stream) {
         platform::ErrorBox(this, QString("Can't open WAV file '%1'.").arg(path));
         return 1;

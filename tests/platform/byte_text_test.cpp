@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QUrl>
 
 #include <filesystem>
@@ -140,6 +141,77 @@ TEST(ByteText, DroppedFileAddressesKeepTheirBytes) {
     for (const Case& c : cases)
         EXPECT_EQ(platform::BytesFromText(platform::FileNameOfUrl(QUrl(QString::fromLatin1(c.address)))), c.bytes)
             << c.address;
+}
+
+TEST(ByteText, ACutNeverEndsInsideACharacter) {
+    struct Case {
+        std::string bytes;
+        std::size_t max;
+        std::string start;
+    } cases[] = {
+        {"abc", 5, "abc"},
+        {"abc", 3, "abc"},
+        {"abcdef", 4, "abcd"},
+        {"", 0, ""},
+        {"abc", 0, ""},
+        // A sequence that the cut would split is left out whole.
+        {"a\xC3\xA4", 2, "a"},
+        {"a\xC3\xA4", 3, "a\xC3\xA4"},
+        {"ab\xE2\x82\xAC", 3, "ab"},
+        {"ab\xE2\x82\xAC", 4, "ab"},
+        {"ab\xE2\x82\xAC!", 5, "ab\xE2\x82\xAC"},
+        {"a\xF0\x9F\x8E\xA7", 2, "a"},
+        {"a\xF0\x9F\x8E\xA7", 4, "a"},
+        {"a\xF0\x9F\x8E\xA7z", 5, "a\xF0\x9F\x8E\xA7"},
+        // Bytes that are no UTF-8 stand alone and are cut anywhere.
+        {"r\xE9sum\xE9", 2, "r\xE9"},
+        {"\xE2\x82x", 1, "\xE2"},
+        {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::CutAtCharacter(c.bytes, c.max), c.start) << c.bytes << " at " << c.max;
+}
+
+TEST(ByteText, ALongTextKeepsItsStartAndEndAroundAnEllipsis) {
+    const QString ellipsis(QChar(0x2026));
+    const QString pair = QString::fromUtf8("\U0001F3A7");
+    struct Case {
+        QString text;
+        qsizetype max;
+        QString shown;
+    } cases[] = {
+        {"abcdef", 6, "abcdef"},
+        {"abcdefg", 5, "ab" + ellipsis + "fg"},
+        {"abcdefgh", 6, "ab" + ellipsis + "fgh"},
+        {"abc", 1, ellipsis},
+        {"abc", 0, ""},
+        // A surrogate pair stays whole on either side: the part keeps one
+        // unit less, never half a character.
+        {"a" + pair + "xyz" + pair + "b", 6, "a" + ellipsis + pair + "b"},
+        {"ab" + pair + "xyz" + pair + "b", 8, "ab" + ellipsis + "z" + pair + "b"},
+        {"abcdef" + pair + "b", 4, "a" + ellipsis + "b"},
+        // An escaped byte is a character of its own.
+        {Units({'a', 0xDCE9, 'b', 'c', 'd', 'e', 0xDCE9}), 5, Units({'a', 0xDCE9, 0x2026, 'e', 0xDCE9})},
+    };
+    for (const Case& c : cases) {
+        const QString shown = platform::ElideMiddle(c.text, c.max);
+        EXPECT_EQ(shown, c.shown) << c.text.toStdString() << " in " << c.max;
+        EXPECT_LE(shown.size(), c.max);
+    }
+
+    // Lines are elided each on its own; short ones and the breaks stay.
+    const QString path = "/" + QString(5000, 'd') + "/voices.wav";
+    const QString text = "Can't open WAV file '" + path + "'.\nShort line.\n\n" + QString(30, 'x');
+    const QString shown = platform::ElideLongLines(text, 100);
+    const QStringList lines = shown.split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0].size(), 100);
+    EXPECT_TRUE(lines[0].startsWith("Can't open WAV file '/ddd"));
+    EXPECT_TRUE(lines[0].endsWith("ddd/voices.wav'."));
+    EXPECT_EQ(lines[1], "Short line.");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], QString(30, 'x'));
+    EXPECT_EQ(platform::ElideLongLines("two\nlines", 3), "two\nl" + ellipsis + "s");
 }
 
 }  // namespace

@@ -200,6 +200,32 @@ TEST_F(SessionExportTest, ASegmentOfLengthZeroGetsItsCue) {
     EXPECT_EQ(r.cues[3].Note, "File: voices.wav, Time: 0:00:00.000 (0:00:00.087 - 0:00:00.087), Segment/Cue: 9");
 }
 
+// A hand-edited length below 0 on a cross-faded segment renders as an empty
+// one: nothing written, a cue of length 0, the fade chain ended there.
+TEST_F(SessionExportTest, ACrossFadedSegmentOfNegativeLengthExportsAsEmpty) {
+    for (const std::int32_t length : {-1, -40, INT_MIN}) {
+        SCOPED_TRACE(length);
+        f->FreeSessionList();
+        Link({{10, 50, 1, "", true, 0}, {300, length, 2, "ah", true, 4}, {600, 30, 3, "", true, 2}});
+        const WavReadResult r = ReadWav(Export(dir.file("negative.wav")));
+        ASSERT_EQ(r.status, WavReadResult::Ok);
+        EXPECT_TRUE(ui.boxes.empty());
+        frame_t prev = NoPrevSegment;
+        std::string want = Faded(10, 50, prev);
+        want += Faded(300, 0, prev);
+        want += Faded(600, 30, prev);
+        EXPECT_EQ(Data(r), want);
+        ASSERT_EQ(r.cues.size(), 3u);
+        EXPECT_EQ(r.cues[1].Id, 2u);
+        EXPECT_EQ(r.cues[1].Position, 50);
+        EXPECT_EQ(r.cues[1].Length, 0);
+        EXPECT_EQ(r.cues[1].Note, "File: voices.wav, Time: 0:00:00.000 (0:00:00.037 - 0:00:00.037), Segment/Cue: 4");
+        EXPECT_EQ(r.cues[2].Position, 50);
+        EXPECT_EQ(r.cues[2].Length, 30);
+        EXPECT_EQ(f->SessionHead->Segments->Next->Length, length) << "the session keeps what it read";
+    }
+}
+
 TEST_F(SessionExportTest, SegmentsOutsideTheSoundAreCutToIt) {
     Link({{990, 20, 1},
           {-5, 10, 2},

@@ -63,7 +63,7 @@ protected:
     }
 
     // An entry linked in as a session file leaves it: any segments, even none.
-    TFormMain::SEQUENCE* Link(const std::vector<SegmentSpec>& segments, const QString& question = {}) {
+    TFormMain::SEQUENCE* Link(const std::vector<SegmentSpec>& segments, const std::string& question = {}) {
         auto* entry = new TFormMain::SEQUENCE;
         entry->DateTime = "2024 03 05 14 07 09";
         entry->Question = question;

@@ -11,16 +11,7 @@
 
 namespace {
 
-SessionFileContent Read(const std::string& bytes) {
-    std::FILE* in = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (!in) {
-        ADD_FAILURE() << "fmemopen";
-        return {};
-    }
-    SessionFileContent content = ReadSessionFile(in);
-    std::fclose(in);
-    return content;
-}
+SessionFileContent Read(const std::string& bytes) { return ReadSessionFile(bytes); }
 
 std::string Write(const SessionFileContent& content) {
     char* buffer = nullptr;
@@ -203,6 +194,30 @@ TEST(SessionFileWrite, ControlCharactersAreWrittenAsBlanksSoNoLineMoves) {
     const SessionFileContent back = Read(bytes);
     ASSERT_EQ(back.Entries.size(), 1u);
     EXPECT_EQ(back.Entries[0].Segments.size(), 1u);
+
+    // Texts of many kilobytes are written in place, blanked the same way.
+    const std::string half(3000, 'q');
+    SessionFileContent big;
+    big.WavName = "/s.wav";
+    big.Entries.push_back({"st", half + "\n" + half + "\t", "\r" + half + half, {{1, 2, 3, half + "\n" + half, true, 4}}});
+    EXPECT_TRUE(Write(big) == Lines({kHeader20, "/s.wav", "[NextSequence]", "st", half + " " + half + " ",
+                                     " " + half + half, "1 2 3 4 [FADE] " + half + " " + half}));
+}
+
+TEST(SessionFileWrite, WithoutAStreamTheBytesAreOnlyCounted) {
+    SessionFileContent c;
+    c.WavName = "/s.wav";
+    c.Entries.push_back({"2024 03 05 14 07 09", std::string(5000, 'q'), "a\tb", {{-1, 2, 3, "ka", true, 4}}});
+    c.Entries.push_back({"st", "", "", {{1, 2, 3, std::string(6000, 'l'), false, -1}}});
+    SessionFileWriter counter(nullptr);
+    counter.Header(c.WavName);
+    for (const SessionFileEntry& e : c.Entries) {
+        counter.Entry(e.DateTime, e.Question, e.Answer);
+        for (const SessionFileSegment& s : e.Segments)
+            counter.Segment(s.Position, s.Length, s.Number, s.SegmentIndex, s.CrossFade, s.Label);
+    }
+    EXPECT_TRUE(counter.ok());
+    EXPECT_EQ(counter.bytes(), Write(c).size());
 }
 
 TEST(SessionFileWrite, WhatIsWrittenReadsBackTheSame) {

@@ -143,8 +143,8 @@ TEST_F(SessionModelTest, AcceptedQuestionStartsANewDisplayedEntryStampedNow) {
     EXPECT_TRUE(f->SequenceRecording);
     EXPECT_EQ(f->SegmentTail, nullptr);
 
-    ASSERT_EQ(entry->DateTime.size(), 19) << entry->DateTime.toStdString();
-    const auto fields = ParseDateStamp(entry->DateTime.toStdString());
+    ASSERT_EQ(entry->DateTime.size(), 19u) << entry->DateTime;
+    const auto fields = ParseDateStamp(entry->DateTime);
     std::tm local{};
     local.tm_year = fields[0] - 1900;
     local.tm_mon = fields[1] - 1;

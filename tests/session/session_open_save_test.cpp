@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <QTest>
 #include <filesystem>
 
 using namespace testing_support;
@@ -383,7 +384,7 @@ TEST_F(SessionFilesTest, RetrySavesOnceTheFolderCanBeWritten) {
 TEST_F(SessionFilesTest, ADiskThatFillsWhileSavingKeepsTheOldFileAndSaysSo) {
     const QString path = SessionFile("night.evp", TwoEntries());
     f->OpenSessionFile(path);
-    f->SessionHead->Question = QString(5000, 'x');
+    f->SessionHead->Question = std::string(5000, 'x');
     f->SessionModified = true;
 
     ui.AnswerFile(path);
@@ -458,8 +459,8 @@ TEST_F(SessionFilesTest, TextsReadAsUtf8WhenValidElseAsWindows1252AndKeepTheirBy
     const QString path = SessionFile("texts.evp", bytes);
     f->OpenSessionFile(path);
     ASSERT_EQ(f->SequenceCount, 1);
-    EXPECT_EQ(f->SessionHead->Question, QString::fromUtf8(question));
-    EXPECT_EQ(f->SessionHead->Answer, QString::fromUtf8("W\u00E4re es \u20AC"));
+    EXPECT_EQ(f->SessionHead->Answer, "W\xE4re es \x80") << "kept as read";
+    EXPECT_EQ(f->EditQuestion->text(), QString::fromUtf8(question));
     EXPECT_EQ(f->EditAnswer->text(), QString::fromUtf8("W\u00E4re es \u20AC"));
     EXPECT_EQ(f->MemoCueLabels->toPlainText(), QString::fromUtf8("k\u00E4"));
 
@@ -602,6 +603,142 @@ TEST_F(SessionFilesTest, AFileTooLargeForASessionIsRefusedAndLeavesNoName) {
     EXPECT_EQ(ui.boxes[0].caption, "Error");
     EXPECT_EQ(f->SessionFileName, "") << "a later save cannot take its name unasked";
     EXPECT_EQ(f->SequenceCount, 0);
+}
+
+// The bound of the file read is the bound of the file written, so that
+// every saved session opens again; shown here with a bound of a few bytes.
+TEST_F(SessionFilesTest, ASessionIsSavedUpToTheSizeThatOpensAgainAndNoLarger) {
+    EXPECT_EQ(f->MaxSessionFileBytes, kMaxSessionFileBytes);
+    const std::string bytes = TwoEntries();
+    f->MaxSessionFileBytes = bytes.size();
+    const QString path = SessionFile("night.evp", bytes);
+
+    // One byte more is no session.
+    ui.AnswerBox(platform::IDOK);
+    f->OpenSessionFile(SessionFile("larger.evp", bytes + "7"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Invalid session file.");
+    ui.boxes.clear();
+
+    // At the bound: opened, and saved back whole.
+    f->OpenSessionFile(path);
+    ASSERT_EQ(f->SequenceCount, 2);
+    f->SessionModified = true;
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    EXPECT_EQ(ReadBytes(path.toStdString()), bytes);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // One EVP more would not open again: nothing is written, the old file stays.
+    Record("q3", {{1, 2}});
+    const QString tooLarge = "The session is too large to be saved to '" + path + "'. The file is left as it was.";
+    ui.AnswerFile(path);
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(f->SaveSessionFile(false), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, tooLarge);
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+    EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+    EXPECT_TRUE(f->SessionModified);
+    EXPECT_TRUE(f->ButtonSaveSessionFile->isEnabled());
+    EXPECT_EQ(ReadBytes(path.toStdString()), bytes);
+    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"larger.evp", "night.evp", "voices.wav"}))
+        << "no temporary file";
+
+    // Closing then keeps the session, as a save that failed does.
+    ui.boxes.clear();
+    ui.AnswerBox(platform::IDYES);
+    ui.AnswerFile(path);
+    ui.AnswerBox(platform::IDOK);
+    EXPECT_EQ(f->CloseSession(), 1);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].text, tooLarge);
+    EXPECT_EQ(f->SequenceCount, 3);
+}
+
+// Texts of megabytes (only a hand-made file holds them) are shown by their
+// start, read-only, and written back with every byte as it was.
+TEST_F(SessionFilesTest, MegabyteTextsShowTheirStartAndKeepTheirBytes) {
+    const std::string question = std::string(std::size_t(16) << 20, 'q') + "\xE4?";  // no UTF-8
+    std::string answer;
+    for (int i = 0; i < 350000; ++i) answer += "\xE2\x82\xAC";  // U+20AC, three bytes each
+    const std::string label(std::size_t(1) << 20, 'l');
+    const std::string bytes =
+        Lines({kHeader20, Sound(), "[NextSequence]", "2024 03 05 14 07 09", question, answer, "1 2 1 0 " + label,
+               "3 4 2 0 ka", "[NextSequence]", "2024 03 05 14 08 10", "short", "", "5 6 1 0 "});
+    const QString path = SessionFile("long.evp", bytes);
+    f->OpenSessionFile(path);
+    ASSERT_EQ(f->SequenceCount, 2);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(f->SessionModified);
+    EXPECT_TRUE(f->SessionHead->Question == question);
+    EXPECT_TRUE(f->SessionHead->Answer == answer);
+    EXPECT_TRUE(f->SessionHead->Segments->Label == label);
+
+    const QChar ellipsis(0x2026);
+    for (QLineEdit* edit : {f->EditQuestion, f->EditAnswer}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QString shown = edit->text();
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_LT(shown.size(), 1 << 19);
+        ASSERT_TRUE(shown.endsWith(ellipsis));
+        const QChar first = shown[0];
+        EXPECT_TRUE(first == 'q' || first == QChar(0x20AC));
+        EXPECT_EQ(shown.count(first), shown.size() - 1) << "a character cut in two would show as others";
+        // Typing into a text shown in part changes nothing.
+        QTest::keyClicks(edit, "x");
+        EXPECT_FALSE(f->SessionModified);
+    }
+    const QString labels = f->MemoCueLabels->toPlainText();
+    EXPECT_LT(labels.size(), 1 << 19);
+    EXPECT_TRUE(labels.startsWith("lll"));
+    EXPECT_TRUE(labels.endsWith(ellipsis));
+
+    // The next entry's texts are short: shown whole, and typed into.
+    f->ButtonSessionNext->click();
+    EXPECT_FALSE(f->EditQuestion->isReadOnly());
+    EXPECT_EQ(f->EditQuestion->text(), "short");
+    EXPECT_EQ(f->MemoCueLabels->toPlainText(), "");
+    f->EditQuestion->end(false);
+    QTest::keyClicks(f->EditQuestion, "?");
+    EXPECT_EQ(f->SessionTail->Question, "short?");
+    ASSERT_TRUE(f->SessionModified);
+    f->ButtonSessionPrev->click();
+    EXPECT_TRUE(f->EditQuestion->isReadOnly());
+
+    ui.AnswerFile(path);
+    ASSERT_EQ(f->SaveSessionFile(false), 0);
+    std::string want = bytes;
+    want.replace(want.rfind("\r\nshort\r\n"), 9, "\r\nshort?\r\n");
+    // Compared as a whole, so that a failure does not print the texts.
+    EXPECT_TRUE(ReadBytes(path.toStdString()) == want);
+}
+
+// A sound line of megabytes names no file: it is not looked for, and its
+// box quotes only its start and end.
+TEST_F(SessionFilesTest, ASoundPathLongerThanAnyPathIsNotFound) {
+    const std::string sound = "/sounds/" + std::string(std::size_t(16) << 20, 's') + ".wav";
+    std::string bytes = TwoEntries();
+    bytes.replace(bytes.find(Sound()), Sound().size(), sound);
+    const QString path = SessionFile("lost.evp", bytes);
+    ui.AnswerBox(platform::IDOK);
+    ui.AnswerBox(platform::IDYES);
+    ui.AnswerFile("");
+    f->OpenSessionFile(path);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    const QString& cannotOpen = ui.boxes[0].text;
+    EXPECT_LE(cannotOpen.size(), 1000);
+    EXPECT_TRUE(cannotOpen.startsWith("Can't open WAV file '/sounds/sss")) << cannotOpen.left(40).toStdString();
+    EXPECT_TRUE(cannotOpen.endsWith("sss.wav'.")) << cannotOpen.right(40).toStdString();
+    EXPECT_TRUE(cannotOpen.contains(QChar(0x2026)));
+    EXPECT_EQ(ui.boxes[1].caption, "Problem");
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].title, "Open WAV file...");
+    EXPECT_EQ(ui.fileDialogs[0].fileName, "") << "no name that no file can have is proposed";
+    EXPECT_EQ(f->SequenceCount, 0);
+    EXPECT_EQ(f->SessionFileName, "");
+    EXPECT_EQ(f->SessionWavName, "");
+    EXPECT_FALSE(f->WavLoaded) << "the sound was closed first, as for any sound that is not found";
 }
 
 TEST_F(SessionFilesTest, AFileThatIsThereButCannotBeReadIsRefusedAndLeavesNoName) {
