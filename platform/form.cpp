@@ -1,4 +1,4 @@
-// Dialog and tool windows: centring on a window, Escape that closes nothing, the OK/Cancel row.
+// Dialog and tool windows: centring on a window, Escape as Cancel, the OK/Cancel row.
 
 #include "platform/form.h"
 
@@ -21,8 +21,14 @@ void Form::CentreOnOwner() {
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
+    // Not QDialog's reject(): that would pass by what the Cancel button's
+    // own handler does, and close windows that have no Cancel.
+    if (event->matches(QKeySequence::Cancel)) {
+        QPushButton* cancel = escapeCancels_ ? findChild<QPushButton*>("ButtonCancel") : nullptr;
+        if (cancel && cancel->isVisibleTo(this) && cancel->isEnabled())
+            cancel->click();
+        else
+            event->ignore();
         return;
     }
     QDialog::keyPressEvent(event);

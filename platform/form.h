@@ -1,6 +1,6 @@
 #pragma once
-// The program's dialog and tool windows. Escape closes none of them: only a
-// window's own buttons and its close box do.
+// The program's dialog and tool windows. Escape presses a dialog's Cancel
+// button, as in the file and message dialogs; a window without one stays open.
 
 #include <QDialog>
 #include <QString>
@@ -23,7 +23,12 @@ public:
     void CentreOnOwner();
 
 protected:
+    // For a dialog whose Cancel must be pressed on purpose.
+    void KeepEscapeFromCancel() { escapeCancels_ = false; }
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool escapeCancels_ = true;
 };
 
 // The OK and Cancel buttons of a dialog, right-aligned in one row, named

@@ -15,6 +15,8 @@ TFormSessionEdit::TFormSessionEdit(QWidget* owner) : platform::Form(owner) {
     setWindowTitle("EVP Session");
     // A dialog border without system menu or close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Only the buttons close it, Escape is not Cancel here.
+    KeepEscapeFromCancel();
     BuildLayout();
     // The question is one line of the session file.
     platform::MakeSingleLine(EditString);
