@@ -208,7 +208,8 @@ SettingsKey WindowTop(const char* section, const char* key, Fallback fallback, Q
     return {section, key, [=](IniFile& f) { f.WriteInteger(section, key, platform::FramePosition(window).y()); },
             [=](const IniFile& f, SettingsLoadState&) {
                 const std::int32_t top = ClampCoordinate(f.ReadInteger(section, key, fallback()));
-                platform::MoveFrame(window, {platform::FramePosition(window).x(), top});
+                // Read after the Left: the place as a whole is kept on the screens.
+                platform::MoveFrameOnScreen(window, {platform::FramePosition(window).x(), top});
             }};
 }
 

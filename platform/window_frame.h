@@ -5,9 +5,11 @@
 // is known only once the window manager has put it around the mapped window,
 // so a window placed before that is moved by its real frame once it shows.
 
+#include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <optional>
 
 class QWidget;
@@ -21,6 +23,18 @@ QPoint FramePosition(const QWidget* window);
 QRect FrameGeometry(const QWidget* window);
 // Places the frame's top-left corner at a screen point. The size stays.
 void MoveFrame(QWidget* window, QPoint frame);
+// As MoveFrame, for a stored place that may lie off the screens of today
+// (a monitor unplugged, a hand-edited file): the frame stands at the nearest
+// place where its whole title bar shows, by the window's size and frame when
+// it shows, or when its place is asked for before.
+void MoveFrameOnScreen(QWidget* window, QPoint frame);
+
+// Where a frame asked for at `frame` stands so that its title bar (the
+// frame's outer width, titleHeight high, at least one pixel) lies wholly on
+// the screens: unchanged when it does, else the nearest such place on one
+// screen, the first of equally near ones. A title bar wider than a screen
+// spans its whole width.
+QPoint TitleBarOnScreen(QPoint frame, QSize outer, int titleHeight, const QList<QRect>& screens);
 
 // Forgets the frames seen so far, as a new start of the program would.
 void ForgetWindowFrames();
