@@ -16,7 +16,6 @@
 #include "session/sessedit.h"
 
 #include <QComboBox>
-#include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
