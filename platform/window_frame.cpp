@@ -177,7 +177,9 @@ QPoint TitleBarOnScreen(QPoint frame, QSize outer, int titleHeight, const QList<
     const QSize bar(std::max(outer.width(), 1), std::max(titleHeight, 1));
     QRegion all;
     for (const QRect& screen : screens) all += screen;
-    if (screens.isEmpty() || QRegion(QRect(frame, bar)).subtracted(all).isEmpty()) return frame;
+    // Any part of the title bar on a screen can be taken to drag the window:
+    // that place is the user's and stays.
+    if (screens.isEmpty() || all.intersects(QRect(frame, bar))) return frame;
     QPoint nearest = frame;
     std::int64_t best = -1;
     for (const QRect& screen : screens) {

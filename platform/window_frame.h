@@ -24,16 +24,17 @@ QRect FrameGeometry(const QWidget* window);
 // Places the frame's top-left corner at a screen point. The size stays.
 void MoveFrame(QWidget* window, QPoint frame);
 // As MoveFrame, for a stored place that may lie off the screens of today
-// (a monitor unplugged, a hand-edited file): the frame stands at the nearest
-// place where its whole title bar shows, by the window's size and frame when
-// it shows, or when its place is asked for before.
+// (a monitor unplugged, a hand-edited file): a frame whose title bar would
+// show on no screen stands at the nearest place where the whole bar shows,
+// by the window's size and frame when it shows, or when its place is asked
+// for before.
 void MoveFrameOnScreen(QWidget* window, QPoint frame);
 
-// Where a frame asked for at `frame` stands so that its title bar (the
-// frame's outer width, titleHeight high, at least one pixel) lies wholly on
-// the screens: unchanged when it does, else the nearest such place on one
-// screen, the first of equally near ones. A title bar wider than a screen
-// spans its whole width.
+// Where a frame asked for at `frame` stands: unchanged while some part of
+// its title bar (the frame's outer width, titleHeight high, at least one
+// pixel) lies on a screen; when none does, the nearest place on one screen
+// where the whole title bar shows, the first of equally near ones. A title
+// bar wider than a screen spans its whole width.
 QPoint TitleBarOnScreen(QPoint frame, QSize outer, int titleHeight, const QList<QRect>& screens);
 
 // Forgets the frames seen so far, as a new start of the program would.
