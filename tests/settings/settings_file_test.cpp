@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -160,7 +162,7 @@ std::vector<Section> Changed() {
           {"VisualFeedbackWindowFontSize", "120"}, {"VisualFeedbackWindowFontCharset", "2"}}},
         {"RECORDING",
          {{"RecSampleRate", "12345"}, {"RecChannels", "1"}, {"RecResolution", "0"},
-          {"RecBufferTimeMilliseconds", "500"}, {"RecNormalize", "0"}, {"LevelWindowLeftPosition", "900"},
+          {"RecBufferTimeMilliseconds", "500"}, {"RecNormalize", "0"}, {"LevelWindowLeftPosition", "500"},
           {"LevelWindowTopPosition", "30"}, {"BoostInput", "1"}, {"BoostSliderPos", "25"}}},
         {"DEVICES",
          {{"DevicePlayback", "1"}, {"DevicePlaybackName", "Headphones"}, {"DeviceRecord", "2"},
@@ -285,7 +287,7 @@ TEST_F(SettingsFileTest, EveryKeyIsRestoredIntoItsHolderAndSavedBackUnchanged) {
     EXPECT_EQ(FormRecParam->RadioGroupChannels->ItemIndex(), 1);
     EXPECT_EQ(FormRecParam->RadioGroupResolution->ItemIndex(), 0);
     EXPECT_FALSE(FormRecParam->CheckBoxNormalize->isChecked());
-    EXPECT_EQ(platform::FramePosition(FormRecLevel), QPoint(900, 30));
+    EXPECT_EQ(platform::FramePosition(FormRecLevel), QPoint(500, 30));
     EXPECT_TRUE(FormRecLevel->CheckBoxBoost->isChecked());
     EXPECT_EQ(FormRecLevel->TrackBarBoostDecibels->value(), 25);
     EXPECT_EQ(FormRecParam->CSpinEditLiveAudioSourceTimeSeconds->value(), 120);
@@ -340,7 +342,12 @@ TEST_F(SettingsFileTest, ValuesOutOfRangeOrNotNumbersStayInsideTheirControls) {
                        QApplication::palette().color(QPalette::Text));
          },
          "scheme colour"},
-        {"PROGRAM", "WindowPosLeft=2147483647", [] { EXPECT_EQ(platform::FramePosition(FormMain).x(), 100000); }, "far away"},
+        {"PROGRAM", "WindowPosLeft=2147483647",
+         [] {
+             EXPECT_EQ(platform::FrameGeometry(FormMain).right(),
+                       QGuiApplication::primaryScreen()->geometry().right());
+         },
+         "far away: at the screen's edge"},
         {"RANDOMSOURCE", "FractalGrowthConstant=3,9",
          [] { EXPECT_EQ(FormMain->FractalGrowthConstant, static_cast<long double>(3.8)); }, "comma"},
         {"RANDOMSOURCE", "FractalInitPopulation=nan",
@@ -448,9 +455,9 @@ TEST_F(SettingsFileTest, WindowsComeBackWithTheirFramesWhereTheyWere) {
     } unframed;
     platform::SimulateWindowFrames(frame);
     Start("[RANDOMSOURCE]\r\nRandomSource=5\r\nManualRandomWindowLeftPosition=10\r\n"
-          "ManualRandomWindowTopPosition=600\r\n"
+          "ManualRandomWindowTopPosition=600\r\nManualRandomWindowWidth=600\r\n"
           "[SPEEDCONTROLWINDOW]\r\nSpeedControlWindowVisible=1\r\n"
-          "[VISUALFEEDBACKWINDOW]\r\nVisualFeedbackWindowVisible=1\r\nVisualFeedbackWindowLeftPosition=300\r\n"
+          "[VISUALFEEDBACKWINDOW]\r\nVisualFeedbackWindowVisible=1\r\nVisualFeedbackWindowLeftPosition=200\r\n"
           "VisualFeedbackWindowTopPosition=40\r\n");
     struct Place {
         QWidget* (*window)();
@@ -467,7 +474,7 @@ TEST_F(SettingsFileTest, WindowsComeBackWithTheirFramesWhereTheyWere) {
          "SPEEDCONTROLWINDOW/SpeedControlWindowTopPosition", {0, 0}},
         {[]() -> QWidget* { return FormVisualFeedbackWindow; },
          "VISUALFEEDBACKWINDOW/VisualFeedbackWindowLeftPosition", "VISUALFEEDBACKWINDOW/VisualFeedbackWindowTopPosition",
-         {300, 40}},
+         {200, 40}},
     };
     auto stored = [this](const char* name) {
         const std::string key(name);
@@ -496,16 +503,16 @@ TEST_F(SettingsFileTest, WindowsComeBackWithTheirFramesWhereTheyWere) {
     // Dragged by its title bar, the main window comes back where it was left.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
     const QPoint inside(frame.left(), frame.top());
-    FormMain->setGeometry(QRect(QPoint(400, 300) + inside, FormMain->size()));
+    FormMain->setGeometry(QRect(QPoint(300, 300) + inside, FormMain->size()));
     FormMain->close();
-    EXPECT_EQ(stored("PROGRAM/WindowPosLeft"), 400);
+    EXPECT_EQ(stored("PROGRAM/WindowPosLeft"), 300);
     EXPECT_EQ(stored("PROGRAM/WindowPosTop"), 300);
     platform::SimulateWindowFrames(frame);
     Restart();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
     QCoreApplication::processEvents();
-    EXPECT_EQ(platform::FramePosition(FormMain), QPoint(400, 300));
-    EXPECT_EQ(FormMain->geometry().topLeft(), QPoint(400, 300) + inside);
+    EXPECT_EQ(platform::FramePosition(FormMain), QPoint(300, 300));
+    EXPECT_EQ(FormMain->geometry().topLeft(), QPoint(300, 300) + inside);
 }
 
 TEST_F(SettingsFileTest, ChangingOneSettingChangesOnlyItsLine) {

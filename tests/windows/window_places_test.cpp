@@ -25,7 +25,7 @@ namespace {
 
 QPoint Point(int x, int y) { return {x, y}; }
 
-TEST(TitleBarOnScreen, APlaceMovesOnlyAsFarAsTheWholeTitleBarNeedsToShow) {
+TEST(TitleBarOnScreen, APlaceWhoseTitleBarShowsNowhereMovesToTheNearestWhereItAllShows) {
     const QRect full(0, 0, 1920, 1080);
     // A second monitor to the right, shorter than the first.
     const QList<QRect> two = {full, QRect(1920, 0, 1280, 1024)};
@@ -38,22 +38,22 @@ TEST(TitleBarOnScreen, APlaceMovesOnlyAsFarAsTheWholeTitleBarNeedsToShow) {
         int title = 24;
     } cases[] = {
         {"on a screen", {full}, Point(100, 100), Point(100, 100)},
-        {"left and top negative", {full}, Point(-300, -200), Point(0, 0)},
-        {"left one pixel off", {full}, Point(-1, 500), Point(0, 500)},
-        {"top one pixel off", {full}, Point(300, -1), Point(300, 0)},
-        {"beyond the right", {full}, Point(1500, 300), Point(1420, 300)},
+        {"left and top negative, the title bar off", {full}, Point(-300, -200), Point(0, 0)},
+        {"left far off, the title bar off", {full}, Point(-600, 500), Point(0, 500)},
+        {"top one pixel too high: the title bar still shows", {full}, Point(300, -1), Point(300, -1)},
+        {"the title bar just above the screen", {full}, Point(300, -24), Point(300, 0)},
+        {"hanging over the right edge", {full}, Point(1500, 300), Point(1500, 300)},
         {"on a monitor unplugged", {full}, Point(2500, 300), Point(1420, 300)},
-        {"beyond the bottom", {full}, Point(300, 1070), Point(300, 1056)},
+        {"just past the right edge", {full}, Point(1920, 300), Point(1420, 300)},
+        {"the title bar on the bottom row", {full}, Point(300, 1079), Point(300, 1079)},
+        {"below the screen", {full}, Point(300, 1080), Point(300, 1056)},
         {"exactly on the bottom right edge", {full}, Point(1420, 1056), Point(1420, 1056)},
-        {"a pixel past the right edge", {full}, Point(1421, 1056), Point(1420, 1056)},
-        {"the window below the screen, its title bar on it", {full}, Point(100, 1050), Point(100, 1050), {500, 400},
-         30},
         {"across two screens side by side", two, Point(1700, 100), Point(1700, 100)},
         {"below the shorter screen", two, Point(2000, 1040), Point(2000, 1000)},
-        {"between the screens, below the shorter one", two, Point(1800, 1040), Point(1920, 1000)},
+        {"below both screens: the whole bar on one", two, Point(1800, 1100), Point(1920, 1000)},
         {"above the shorter screen's bottom", two, Point(2600, 999), Point(2600, 999)},
-        {"wider than the screen, covering it", {full}, Point(-50, 100), Point(-50, 100), {2000, 400}},
-        {"wider than the screen, a part off", {full}, Point(10, 100), Point(0, 100), {2000, 400}},
+        {"wider than the screen, a part on it", {full}, Point(10, 100), Point(10, 100), {2000, 400}},
+        {"wider than the screen, off it: spans it", {full}, Point(-2500, 100), Point(-80, 100), {2000, 400}},
         {"frame not known yet: the top pixel row", {full}, Point(300, 1080), Point(300, 1079), {500, 400}, 0},
         {"no screen at all", {}, Point(-300, -200), Point(-300, -200)},
     };
@@ -136,13 +136,13 @@ TEST_F(WindowPlacesTest, APlaceIsCheckedByTheSizeAndFrameTheWindowShowsWith) {
     ScriptedUi ui;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const int bottom = screen.bottom() + 1;
-    // The width is read after the place: at 400 the window fits where it was,
-    // at the default 550 it would not. The bottom place fits a title bar of
-    // one pixel, which is all that is known before the window is framed.
+    // Stored beyond the right and below the bottom: it comes back at the
+    // corner by the width read after the place (400, not the default 550)
+    // and by the real frame, known only once the window is framed.
     path = UseSettingsFile(dir, "[VISUALFEEDBACKWINDOW]\r\nVisualFeedbackWindowVisible=1\r\n"
                                 "VisualFeedbackWindowLeftPosition=" +
-                                    std::to_string(screen.right() + 1 - 408) +
-                                    "\r\nVisualFeedbackWindowTopPosition=" + std::to_string(bottom - 10) +
+                                    std::to_string(screen.right() + 50) +
+                                    "\r\nVisualFeedbackWindowTopPosition=" + std::to_string(bottom + 10) +
                                     "\r\nVisualFeedbackWindowWidth=400\r\n");
     FormMain->show();
     Shown(FormVisualFeedbackWindow);
