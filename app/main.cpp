@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
+#include "platform/paint_only_wait.h"
 #include "random/manual_rng.h"
 
 #include <QCloseEvent>
@@ -36,6 +37,8 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     ConnectRandomCommands();
     ConnectRecordingCommands();
     ConnectEffectCommands();
+    // Stop and the close box also end a wait for the Internet source.
+    platform::SetWaitStops({this, {ButtonStop}, {MenuFileStop}});
     FormCreate();
 }
 
