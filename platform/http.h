@@ -28,8 +28,8 @@ struct HttpTimeouts {
 };
 
 // The window keeps repainting while the request runs, and nothing else of
-// the program runs inside it but the user's stop or close, which ends the
-// request at once (see RunWhilePainting).
+// the program runs inside it; the user's Stop or close of the window ends
+// the request at once (see RunWhilePainting).
 HttpReply HttpGet(const std::string& url);
 
 // For tests: shorter time-outs, so that a server that never answers fails quickly.

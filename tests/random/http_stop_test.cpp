@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/http.h"
 #include "platform/paint_only_wait.h"
+#include "random/write_rn.h"
 #include "random_fixture.h"
 
 #include <QAction>
@@ -157,9 +158,9 @@ TEST(PaintOnlyWait, OnlyAnEnabledStopOrTheCloseBoxEndsIt) {
              click(w.stop);
          },
          platform::WaitEnd::Done},
-        {"right button on stop", [](StopWindow& w) {
-             QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, w.stop->geometry().center());
-         }, platform::WaitEnd::Done},
+        {"right button on stop",
+         [](StopWindow& w) { QTest::mouseClick(w.windowHandle(), Qt::RightButton, {}, w.stop->geometry().center()); },
+         platform::WaitEnd::Done},
         {"stop key", [&](StopWindow& w) { key(w, Qt::Key_F8); }, platform::WaitEnd::Stopped},
         {"other key", [&](StopWindow& w) { key(w, Qt::Key_F7); }, platform::WaitEnd::Done},
         {"disabled stop key", [&](StopWindow& w) { w.stopItem->setEnabled(false); key(w, Qt::Key_F8); },
@@ -223,6 +224,9 @@ protected:
     // act runs inside the wait once the request has come. Whether the
     // program hung up before the server's deadline of 5 s.
     bool MakeEvpAndWhileWaiting(std::function<void()> act) {
+        return StartAndWhileWaiting([] { FormMain->ButtonRndPlay->click(); }, std::move(act));
+    }
+    bool StartAndWhileWaiting(const std::function<void()>& start, std::function<void()> act) {
         std::atomic<int> requests = 0;
         std::atomic<bool> hungUp = false;
         LoopbackServer server(4);
@@ -240,7 +244,7 @@ protected:
         });
         FormMain->SelectRandomSource(RndSrcHttp, QString(), QString("http://127.0.0.1:%1/").arg(server.port()), false);
         caption = FormMain->windowTitle();
-        FormMain->ButtonRndPlay->click();
+        start();
         EXPECT_EQ(requests, 1);
         EXPECT_EQ(FormMain->PlayState, psIdle);
         EXPECT_EQ(FormMain->windowTitle(), caption);
@@ -314,6 +318,34 @@ TEST_F(HttpStopTest, OtherInputIsDroppedAndTheRequestRunsOn) {
     Deliver();
     EXPECT_EQ(pauses, 0);
     EXPECT_TRUE(Idle());
+}
+
+TEST_F(HttpStopTest, ADumpGoesOnWithTheKeyOfTheDisabledStopAndEndsWithTheCloseBox) {
+    const QString path = dir.file("dump.txt");
+    const auto dump = [&] {
+        ui.AnswerModal([](QDialog&) {
+            FormWriteRN->CSpinEditSamples->SetValue(10);
+            return int(platform::mrOk);
+        });
+        ui.AnswerFile(path);
+        FormMain->MenuExtrasWriteRN->trigger();
+    };
+    ASSERT_FALSE(FormMain->MenuFileStop->isEnabled());
+
+    platform::SetHttpTimeouts({.connectMs = 2000, .stalledSeconds = 1, .totalMs = 10000});
+    ui.AnswerBox(platform::IDOK);
+    StartAndWhileWaiting(dump, [] { QTest::keyClick(FormMain->windowHandle(), Qt::Key_F8); });
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.startsWith("Failed to retrieve random numbers from the Internet: "));
+
+    platform::SetHttpTimeouts({.connectMs = 2000, .stalledSeconds = 30, .totalMs = 30000});
+    EXPECT_TRUE(StartAndWhileWaiting(dump, [] { FormMain->windowHandle()->close(); }));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(FormMain->LogFile, nullptr) << "the dump has ended and closed its file";
+    EXPECT_EQ(Log(path), "");
+    EXPECT_TRUE(FormMain->isVisible());
+    Deliver();
+    EXPECT_FALSE(FormMain->isVisible());
 }
 
 }  // namespace
