@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/byte_text.h"
 #include "platform/dialogs.h"
+#include "platform/paint_only_wait.h"
 #include "platform/start_folder.h"
 #include "random/manual_rng.h"
 
@@ -37,6 +38,8 @@ TFormMain::TFormMain(QWidget* owner) : QMainWindow(owner) {
     ConnectRandomCommands();
     ConnectRecordingCommands();
     ConnectEffectCommands();
+    // Stop and the close box also end a wait for the Internet source.
+    platform::SetWaitStops({this, {ButtonStop}, {MenuFileStop}});
     FormCreate();
 }
 

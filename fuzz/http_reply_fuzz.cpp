@@ -2,7 +2,9 @@
 // exactly the numbers of its lines up to the first line that is no decimal
 // number in the range asked for (runs of line feeds are one break); any
 // address must expand with no placeholder left and give a host that holds
-// no user name or password.
+// no user name or password; and a message masked for an address (its first
+// line) must hold no form of the address's user-info that is three
+// characters or more and free of "*".
 
 #include "random/http_reply.h"
 
@@ -43,6 +45,45 @@ std::vector<std::int64_t> Expected(std::string_view reply) {
     return numbers;
 }
 
+std::string Decoded(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += char(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string Base64(std::string_view s) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bits, out;
+    for (unsigned char c : s)
+        for (int b = 7; b >= 0; --b) bits += char('0' + ((c >> b) & 1));
+    while (bits.size() % 6) bits += '0';
+    for (std::size_t i = 0; i < bits.size(); i += 6) out += digits[std::stoi(bits.substr(i, 6), nullptr, 2)];
+    while (out.size() % 4) out += '=';
+    return out;
+}
+
+// Every form in which the user-info may come back.
+std::vector<std::string> UserInfoForms(std::string_view userInfo) {
+    const std::size_t colon = userInfo.find(':');
+    const std::string name(userInfo.substr(0, colon));
+    const std::string password(colon == std::string_view::npos ? "" : userInfo.substr(colon + 1));
+    std::vector<std::string> forms = {std::string(userInfo), name, password, Decoded(name), Decoded(password),
+                                      Decoded(name) + (colon == std::string_view::npos ? "" : ":" + Decoded(password))};
+    for (const std::string& token : {Base64(name + ":" + password), Base64(Decoded(name) + ":" + Decoded(password))}) {
+        forms.push_back(token);
+        forms.push_back(token.substr(0, token.find_last_not_of('=') + 1));
+    }
+    return forms;
+}
+
 bool HasPlaceholder(std::string_view s) {
     for (std::size_t i = 0; i + 5 <= s.size(); ++i) {
         std::string five(s.substr(i, 5));
@@ -68,5 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!HasPlaceholder(expanded), "a placeholder left");
     const std::string host = ServiceHost(expanded);
     Check(host.find('@') == std::string::npos && host.find('/') == std::string::npos, "user-info or path in the host");
+
+    const std::size_t lf = text.find('\n');
+    if (lf != std::string_view::npos && !ServiceUserInfo(text.substr(0, lf)).empty()) {
+        const std::string_view address = text.substr(0, lf);
+        const std::string masked = WithoutUserInfo(std::string(text.substr(lf + 1)), address);
+        for (const std::string& form : UserInfoForms(ServiceUserInfo(address)))
+            if (form.size() >= 3 && form.find('*') == std::string::npos)
+                Check(masked.find(form) == std::string::npos, "a form of the user-info in a message");
+    }
     return 0;
 }

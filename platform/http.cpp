@@ -1,4 +1,5 @@
-// The blocking HTTP GET over libcurl, and the messages for its failures.
+// The blocking HTTP GET over libcurl, which the user can end, and the
+// messages for its failures.
 
 #include "platform/http.h"
 
@@ -6,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cctype>
 #include <mutex>
 
@@ -39,6 +41,22 @@ std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
     }
     sink->body.append(data, n);
     return n;
+}
+
+// Runs the transfer of the one easy handle in multi until it is done or
+// stopped is set; a wake-up of multi makes the loop see stopped at once.
+CURLcode Transfer(CURLM* multi, const std::atomic<bool>& stopped) {
+    int running = 1;
+    while (!stopped) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_FAILED_INIT;
+        if (running == 0) break;
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) return CURLE_FAILED_INIT;
+    }
+    if (stopped) return CURLE_ABORTED_BY_CALLBACK;
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE) return message->data.result;
+    return CURLE_FAILED_INIT;
 }
 
 bool HasHttpScheme(const std::string& url) {
@@ -90,13 +108,34 @@ HttpReply HttpGet(const std::string& url) {
     struct curl_slist* headers = curl_slist_append(nullptr, "Accept: text/plain, text/html, */*");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
+    CURLM* const multi = curl_multi_init();
+    if (!multi) {
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+        reply.error = "The HTTP client could not be started.";
+        return reply;
+    }
+    curl_multi_add_handle(multi, curl);
+    // The request stays on the wait's thread; a stop only tells it to end.
+    std::atomic<bool> stopped = false;
     CURLcode result = CURLE_OK;
-    RunWhilePainting([&] { result = curl_easy_perform(curl); });
+    const WaitEnd end = RunWhilePainting([&] { result = Transfer(multi, stopped); },
+                                         [&] {
+                                             stopped = true;
+                                             curl_multi_wakeup(multi);
+                                         });
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
 
+    if (end != WaitEnd::Done) {
+        reply.stopped = true;
+        reply.error = "The request was stopped.";
+        return reply;
+    }
     reply.body = std::move(sink.body);
     if (sink.tooLarge) {
         reply.error = "The reply is too large.";

@@ -11,6 +11,9 @@ namespace platform {
 
 struct HttpReply {
     bool ok = false;
+    // The user ended the wait (a stop or a close); error is set, but there
+    // is nothing to tell the user, who asked for it.
+    bool stopped = false;
     std::string body;   // the body as received (also of a failed status, for its first line)
     std::string error;  // set when !ok
 };
@@ -25,7 +28,8 @@ struct HttpTimeouts {
 };
 
 // The window keeps repainting while the request runs, and nothing else of
-// the program runs inside it.
+// the program runs inside it; the user's Stop or close of the window ends
+// the request at once (see RunWhilePainting).
 HttpReply HttpGet(const std::string& url);
 
 // For tests: shorter time-outs, so that a server that never answers fails quickly.

@@ -3,8 +3,10 @@
 
 #include "random/http_reply.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <vector>
 
 namespace {
 
@@ -64,16 +66,76 @@ std::string ServiceHost(std::string_view address) {
     return std::string(host);
 }
 
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%XX" becomes its byte; a "%" without two hex digits stays, as the HTTP
+// client leaves it.
+std::string PercentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += char(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? digits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string WithoutUserInfo(std::string message, std::string_view address) {
     const std::string_view userInfo = ServiceUserInfo(address);
     if (userInfo.empty()) return message;
-    // The whole first, then the name and the password on their own; a part
-    // of one or two characters would blank out half the message's words.
-    ReplaceAll(message, userInfo, "***");
     const std::size_t colon = userInfo.find(':');
-    for (const std::string_view part :
-         {userInfo.substr(0, colon), colon == std::string_view::npos ? std::string_view() : userInfo.substr(colon + 1)})
-        if (part.size() >= 3) ReplaceAll(message, part, "***");
+    const std::string_view name = userInfo.substr(0, colon);
+    const std::string_view password = colon == std::string_view::npos ? std::string_view() : userInfo.substr(colon + 1);
+    const std::string decodedName = PercentDecoded(name);
+    const std::string decodedPassword = PercentDecoded(password);
+    const std::string decoded = colon == std::string_view::npos ? decodedName : decodedName + ":" + decodedPassword;
+
+    // A server may quote what it was sent: the user-info as written, as the
+    // client decodes it, its name and password, and its Basic token, which
+    // always holds the ":".
+    std::vector<std::string> forms = {std::string(userInfo), decoded,        std::string(name),
+                                      std::string(password), decodedName,    decodedPassword};
+    for (const std::string& credentials :
+         {std::string(name) + ":" + std::string(password), decodedName + ":" + decodedPassword}) {
+        const std::string token = Base64(credentials);
+        forms.push_back(token);
+        // Also where the padding was left off.
+        forms.push_back(token.substr(0, token.find_last_not_of('=') + 1));
+    }
+    // The longer forms go first, so that a part replaced on its own cannot
+    // leave the rest of a whole that holds it standing.
+    std::stable_sort(forms.begin(), forms.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    // A form of one or two characters would blank out half the message's words.
+    for (const std::string& form : forms)
+        if (form.size() >= 3) ReplaceAll(message, form, "***");
     return message;
 }
 

@@ -26,7 +26,9 @@ std::string_view ServiceUserInfo(std::string_view address);
 std::string ServiceHost(std::string_view address);
 
 // message with every appearance of the address's user-info, of its user name
-// and of its password replaced by "***".
+// and of its password, each as written and percent-decoded, and of the Basic
+// token made of them, replaced by "***". A form shorter than three
+// characters is left: it would blank out half the message's words.
 std::string WithoutUserInfo(std::string message, std::string_view address);
 
 // Fills values (at most max) from a reply of one decimal integer per line

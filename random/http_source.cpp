@@ -27,6 +27,13 @@ bool TFormMain::RefillRandomHttp(const QString& caption) {
     platform::SetApplicationTitle(windowTitle());
 
     const platform::HttpReply reply = platform::HttpGet(address);
+    if (reply.stopped) {
+        // The user stopped the run or closed the window while it waited:
+        // the run ends as on a failed request, without its box.
+        AbortEvp = true;
+        restoreCaption();
+        return false;
+    }
     if (!reply.ok) {
         AbortEvp = true;
         platform::ErrorBox(this, "Failed to retrieve random numbers from the Internet: " +

@@ -54,7 +54,19 @@ TEST(ServiceAddress, MessagesLoseEveryPartOfTheUserInfo) {
         {"http://alice:s3cret@h/", "bad alice:s3cret in alice or s3cret", "bad *** in *** or ***"},
         {"http://alice:s3cret?PW@h/", "Could not resolve host: alice, port s3cret?PW", "Could not resolve host: ***, port ***"},
         {"http://bob@h/", "user bob", "user ***"},
+        // Three characters are enough for a part to be masked on its own.
+        {"http://bob:s3cret@h/", "bob, not s3cret", "***, not ***"},
         {"http://al:pw@h/", "Failed at all: al:pw", "Failed at all: ***"},
+        // A user-info ends at the last "@": a password may hold one.
+        {"http://us@er:p@ss@host/", "us@er:p@ss@host, p@ss, us@er", "***@host, ***, ***"},
+        // As the client decodes it, and as its Basic token, padded or not.
+        {"http://us%65r:s%65cret99@h/", "401 for user:secret99 (user, secret99)", "401 for *** (***, ***)"},
+        {"http://us%65r:s%65cret99@h/", "Basic dXNlcjpzZWNyZXQ5OQ== or dXNlcjpzZWNyZXQ5OQ", "Basic *** or ***"},
+        {"http://us%65r:s%65cret99@h/", "raw dXMlNjVyOnMlNjVjcmV0OTk=", "raw ***"},
+        {"http://bob@h/", "Authorization: Basic Ym9iOg==", "Authorization: Basic ***"},
+        {"http://bob:s3cret@h/", "Ym9iOnMzY3JldA==", "***"},
+        // A "%" without two hex digits stays as it is.
+        {"http://a%zzb:pw%41@h/", "a%zzb pwA YSV6emI6cHdB", "*** *** ***"},
         {"http://h/", "h said no", "h said no"},
     };
     for (const auto& c : cases) EXPECT_EQ(WithoutUserInfo(c.message, c.address), c.shown) << c.address;
@@ -278,6 +290,43 @@ TEST_F(HttpSourceTest, CredentialsInTheAddressAreNeverShown) {
         EXPECT_TRUE(text.startsWith("Failed to retrieve random numbers from the Internet: "));
         for (const char* secret : {"alice", "s3cret", "cret", "PW"})
             EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+    }
+}
+
+TEST_F(HttpSourceTest, CredentialsThatTheServerQuotesBackAreNeverShown) {
+    // The refusal's first line, which the box quotes, holds the Basic token
+    // the server got and the user name and password it decodes from it.
+    LoopbackHttpServer server([](const std::string&, const std::string& request) {
+        const std::string key = "Authorization: Basic ";
+        const std::size_t at = request.find(key);
+        const std::size_t from = at + key.size();
+        const std::string token = at == std::string::npos ? "none" : request.substr(from, request.find("\r\n", from) - from);
+        const QByteArray plain = QByteArray::fromBase64(QByteArray::fromStdString(token));
+        return LoopbackHttpServer::Reply(401, "Refused " + token + " of " + plain.toStdString() + "\n");
+    });
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    const struct {
+        std::string address;
+        std::vector<const char*> secrets;
+    } cases[] = {
+        {"http://us%65r:s%65cret99@" + host + "/", {"user", "secret99", "dXNlcjpzZWNyZXQ5OQ"}},
+        {"http://bob:s3cret@" + host + "/", {"bob", "s3cret", "Ym9iOnMzY3JldA"}},
+        // The client sends a name without a password with an empty one.
+        {"http://bob@" + host + "/", {"bob", "Ym9iOg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        Use(c.address);
+        ui.boxes.clear();
+        ui.AnswerBox(platform::IDOK);
+        FormMain->AbortEvp = false;
+        EXPECT_EQ(FormMain->GetRandomNumber(10), 0);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        const QString text = ui.boxes[0].text;
+        EXPECT_TRUE(text.startsWith("Failed to retrieve random numbers from the Internet: "
+                                    "The server replied with HTTP status 401. Refused *** of ***"))
+            << text.toStdString();
+        for (const char* secret : c.secrets) EXPECT_FALSE(text.contains(secret)) << text.toStdString();
     }
 }
 

@@ -27,8 +27,14 @@ namespace random_test {
 class LoopbackHttpServer {
 public:
     using Handler = std::function<std::string(const std::string& path)>;
+    // Also sees the whole request: its line and its headers.
+    using RequestHandler = std::function<std::string(const std::string& path, const std::string& request)>;
 
-    explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+    explicit LoopbackHttpServer(Handler handler)
+        : LoopbackHttpServer(RequestHandler([h = std::move(handler)](const std::string& path, const std::string&) {
+              return h(path);
+          })) {}
+    explicit LoopbackHttpServer(RequestHandler handler) : handler_(std::move(handler)) {
         server_.Start([this](int c) { Serve(c); });
     }
 
@@ -63,7 +69,7 @@ private:
             std::lock_guard lock(mutex_);
             paths_.push_back(path);
         }
-        const std::string reply = handler_(path);
+        const std::string reply = handler_(path, request);
         if (reply.empty()) {
             // A server that never answers: hold the connection open.
             while (!server_.stopping()) {
@@ -80,7 +86,7 @@ private:
         }
     }
 
-    Handler handler_;
+    RequestHandler handler_;
     std::atomic<int> trickleMs_{0};
     std::mutex mutex_;
     std::vector<std::string> paths_;
