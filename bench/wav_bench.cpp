@@ -1,7 +1,8 @@
 // Loading and saving a 100 MB sound against plain reads and writes of the
-// same bytes (for a save also against a plain replacement of the file),
-// measured side by side in each iteration. The "ratio" counter is the WAV
-// code's time over the plain calls' time.
+// same bytes (for a save also against a plain replacement of the file), and
+// loading a short sound behind which a file goes on for long, measured side
+// by side in each iteration. The "ratio" counter is the WAV code's time over
+// the plain calls' time.
 
 #include "wave/wav_reader.h"
 #include "wave/wav_writer.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -178,6 +180,95 @@ BENCHMARK(BM_SaveWav_vs_PlainWrite)->UseManualTime()->Unit(benchmark::kMilliseco
 // The save should stay within 1.1 times this.
 void BM_SaveWav_vs_PlainReplace(benchmark::State& state) { SaveAgainst(state, PlainReplaceOnce); }
 BENCHMARK(BM_SaveWav_vs_PlainReplace)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A short sound with cues followed by 100 MB of zero bytes, inside the RIFF
+// chunk (its size covers them) or behind it; 100 MB of headers of empty
+// chunks inside it; and a terabyte of holes behind it. The chunk search after
+// the samples should cost no more than one plain read of the file inside the
+// chunk, and nothing behind it.
+enum class Tail { InsideRiff, PastRiff, EmptyChunksInsideRiff, TerabytePastRiff };
+
+struct TailFile {
+    explicit TailFile(Tail tail) : path("/tmp/tromvale-bench-tail-" + std::to_string(getpid()) + ".wav") {
+        const std::vector<std::uint8_t> samples(4096, 0x55);
+        const std::vector<WavWriteCue> cues = {{1, 100, 50, 0x206E6772, "one", "note"}};
+        if (SaveWavFile(path, Format(), {std::span<const std::uint8_t>(samples)}, cues) != WavSaveStatus::Ok)
+            std::abort();
+        const int fd = open(path.c_str(), O_RDWR);
+        const off_t sound = fd >= 0 ? lseek(fd, 0, SEEK_END) : -1;
+        const off_t end = sound + (tail == Tail::TerabytePastRiff ? off_t(1) << 40 : off_t(kDataBytes));
+        bool ok = sound > 0 && ftruncate(fd, end) == 0;
+        if (ok && (tail == Tail::InsideRiff || tail == Tail::EmptyChunksInsideRiff)) {
+            const std::uint32_t size = std::uint32_t(end - 8);
+            const std::uint8_t le[4] = {std::uint8_t(size), std::uint8_t(size >> 8), std::uint8_t(size >> 16),
+                                        std::uint8_t(size >> 24)};
+            ok = pwrite(fd, le, 4, 4) == 4;
+        }
+        // Holes read as zeros without touching the disk; the 100 MB tails
+        // are real bytes, as a writer that pads with zeros leaves them.
+        if (ok && tail != Tail::TerabytePastRiff) {
+            std::vector<std::uint8_t> bytes(1 << 20, 0);
+            if (tail == Tail::EmptyChunksInsideRiff)
+                for (std::size_t i = 0; i < bytes.size(); i += 8) std::memcpy(&bytes[i], "JUNK\0\0\0\0", 8);
+            for (off_t at = sound; ok && at < end; at += off_t(bytes.size()))
+                ok = pwrite(fd, bytes.data(), bytes.size(), at) == ssize_t(bytes.size());
+        }
+        if (fd < 0 || close(fd) != 0 || !ok) std::abort();
+    }
+    ~TailFile() { std::remove(path.c_str()); }
+    const std::string path;
+};
+
+double TailLoadOnce(const std::string& path) {
+    const auto start = Clock::now();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    WavReadResult r = ReadWavStream(f);
+    std::fclose(f);
+    const double t = Seconds(start);
+    if (r.status != WavReadResult::Ok || r.cues.size() != 1 || r.cues[0].Label != "one") std::abort();
+    return t;
+}
+
+// One read of the whole file through a 1 MiB buffer.
+double PlainReadFileOnce(const std::string& path) {
+    const auto start = Clock::now();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[1 << 20]);
+    std::size_t total = 0, got = 0;
+    while ((got = std::fread(buffer.get(), 1, 1 << 20, f)) > 0) total += got;
+    std::fclose(f);
+    const double t = Seconds(start);
+    if (total < kDataBytes) std::abort();
+    return t;
+}
+
+void BM_LoadWavZeroTail_vs_PlainRead(benchmark::State& state) {
+    const TailFile file(Tail(state.range(0)));
+    TailLoadOnce(file.path);
+    PlainReadFileOnce(file.path);  // warm the page cache for both
+    double wav = 0, plain = 0;
+    for (auto _ : state) {
+        const double t = TailLoadOnce(file.path);
+        plain += PlainReadFileOnce(file.path);
+        wav += t;
+        state.SetIterationTime(t);
+    }
+    Report(state, wav, plain);
+}
+BENCHMARK(BM_LoadWavZeroTail_vs_PlainRead)
+    ->ArgName("tail")
+    ->Arg(int(Tail::InsideRiff))
+    ->Arg(int(Tail::PastRiff))
+    ->Arg(int(Tail::EmptyChunksInsideRiff))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+void BM_LoadWavTerabyteHolesPastRiff(benchmark::State& state) {
+    const TailFile file(Tail::TerabytePastRiff);
+    for (auto _ : state) state.SetIterationTime(TailLoadOnce(file.path));
+}
+BENCHMARK(BM_LoadWavTerabyteHolesPastRiff)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 // For reference only, and last: nothing is promised to be on the disk, and
 // the dirty pages it leaves would slow whatever runs next.

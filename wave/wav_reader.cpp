@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 namespace {
@@ -40,28 +41,95 @@ std::size_t ReadAt(std::FILE* stream, std::int64_t offset, void* buffer, std::si
     return std::fread(buffer, 1, n, stream);
 }
 
+// A stream read through blocks: a walk over many small chunks, or over a long
+// run of zero bytes, then costs one seek and one read per block, not per
+// header.
+class StreamBytes {
+public:
+    // No block is larger than the stream's size.
+    StreamBytes(std::FILE* stream, std::int64_t size)
+        : stream_(stream), block_(std::size_t(std::clamp<std::int64_t>(size, 1, kBlockBytes))) {}
+
+    // The bytes from pos on that one block holds; empty where the stream ends.
+    std::span<const unsigned char> From(std::int64_t pos) {
+        if (pos < start_ || pos >= start_ + length_) {
+            start_ = pos;
+            length_ = std::int64_t(ReadAt(stream_, pos, block_.data(), block_.size()));
+        }
+        return std::span<const unsigned char>(block_.data() + (pos - start_), std::size_t(start_ + length_ - pos));
+    }
+
+private:
+    static constexpr std::int64_t kBlockBytes = 256 << 10;
+    std::FILE* stream_;
+    std::vector<unsigned char> block_;
+    std::int64_t start_ = 0;
+    std::int64_t length_ = 0;
+};
+
+// The bytes of a chunk already in memory, read like a stream.
+class MemoryBytes {
+public:
+    explicit MemoryBytes(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+    std::span<const unsigned char> From(std::int64_t pos) const {
+        if (pos < 0 || pos >= std::int64_t(bytes_.size())) return {};
+        return bytes_.subspan(std::size_t(pos));
+    }
+
+private:
+    std::span<const unsigned char> bytes_;
+};
+
+// At most n bytes at pos, fewer where the bytes end.
+template <typename Bytes>
+std::size_t Read(Bytes& bytes, std::int64_t pos, void* buffer, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        const std::span<const unsigned char> part = bytes.From(pos + std::int64_t(got));
+        if (part.empty()) break;
+        const std::size_t take = std::min(part.size(), n - got);
+        std::memcpy(static_cast<unsigned char*>(buffer) + got, part.data(), take);
+        got += take;
+    }
+    return got;
+}
+
+// How many bytes at the start are zero. A zero run may be gigabytes long:
+// it is compared a page at a time with zeros, by the library's vector code.
+std::size_t LeadingZeros(std::span<const unsigned char> bytes) {
+    static const unsigned char kZeros[4096] = {};
+    std::size_t i = 0;
+    while (i + sizeof kZeros <= bytes.size() && std::memcmp(bytes.data() + i, kZeros, sizeof kZeros) == 0)
+        i += sizeof kZeros;
+    while (i < bytes.size() && bytes[i] == 0) ++i;
+    return i;
+}
+
 struct ChunkHeader {
     std::uint32_t id = 0;
     std::uint32_t size = 0;
     std::int64_t dataOffset = 0;
 };
 
-// Steps over the chunks that follow one another between pos and end, with
-// the same pad-byte rule as RiffDescend. Unlike a descend it passes over
-// chunks of size 0: every step moves at least 8 bytes, so it always ends.
-// A chunk that runs past end is still returned, and is the last.
-template <typename ReadFn>
+// Steps over the chunks that follow one another between pos and end. A zero
+// byte never starts a chunk id, so zero bytes where a header should stand are
+// passed over as padding: the pad byte after an odd-sized chunk, or a run of
+// zeros that a writer left. Unlike a descend it passes over chunks of size 0:
+// every step moves at least 8 bytes, so it always ends. A chunk that runs
+// past end is still returned, and is the last.
+template <typename Bytes>
 class ChunkWalker {
 public:
-    ChunkWalker(ReadFn read, std::int64_t pos, std::int64_t end) : read_(read), pos_(pos), end_(end) {}
+    ChunkWalker(Bytes& bytes, std::int64_t pos, std::int64_t end) : bytes_(bytes), pos_(pos), end_(end) {}
 
     bool Next(ChunkHeader& chunk) {
+        if (!SkipZeros() || pos_ + 8 > end_) return false;
         unsigned char header[8];
-        if (pos_ + 8 > end_ || read_(pos_, header, 8) != 8) return false;
-        if (header[0] == 0) {
-            ++pos_;
-            if (pos_ + 8 > end_ || read_(pos_, header, 8) != 8) return false;
-        }
+        const std::span<const unsigned char> part = bytes_.From(pos_);
+        if (part.size() >= 8)
+            std::memcpy(header, part.data(), 8);
+        else if (Read(bytes_, pos_, header, 8) != 8)
+            return false;
         chunk.id = Le32(header);
         chunk.size = Le32(header + 4);
         chunk.dataOffset = pos_ + 8;
@@ -70,7 +138,21 @@ public:
     }
 
 private:
-    ReadFn read_;
+    // Moves pos to the next non-zero byte before end; false when there is none.
+    bool SkipZeros() {
+        while (pos_ < end_) {
+            std::span<const unsigned char> part = bytes_.From(pos_);
+            if (part.empty()) return false;
+            if (part[0] != 0) return true;
+            part = part.first(std::size_t(std::min<std::int64_t>(std::int64_t(part.size()), end_ - pos_)));
+            const std::size_t zeros = LeadingZeros(part);
+            pos_ += std::int64_t(zeros);
+            if (zeros < part.size()) return true;
+        }
+        return false;
+    }
+
+    Bytes& bytes_;
     std::int64_t pos_;
     std::int64_t end_;
 };
@@ -93,12 +175,7 @@ WAVEFORMATEX DecodeFormat(const unsigned char* b) {
 // last such cue go to the last one. A unique id gets every chunk of its own.
 void ApplyLabelList(const std::vector<unsigned char>& list, std::vector<CueRecord>& cues,
                     const std::unordered_map<std::uint32_t, std::vector<std::size_t>>& cuesWithId) {
-    auto read = [&list](std::int64_t pos, void* buffer, std::size_t n) -> std::size_t {
-        if (pos < 0 || pos >= std::int64_t(list.size())) return 0;
-        n = std::min<std::size_t>(n, list.size() - std::size_t(pos));
-        std::memcpy(buffer, list.data() + pos, n);
-        return n;
-    };
+    MemoryBytes bytes(list);
     enum Kind { Length, Label, Note };
     std::unordered_map<std::uint32_t, std::size_t> seen[3];  // chunks of each kind met, per id
     auto cueFor = [&](Kind kind, std::uint32_t id) -> CueRecord* {
@@ -109,12 +186,12 @@ void ApplyLabelList(const std::vector<unsigned char>& list, std::vector<CueRecor
         return &cues[it->second[turn]];
     };
 
-    ChunkWalker walker(read, 4, std::int64_t(list.size()));
+    ChunkWalker walker(bytes, 4, std::int64_t(list.size()));
     ChunkHeader chunk;
     while (walker.Next(chunk)) {
         if (chunk.id == kLtxt) {
             unsigned char record[20] = {};
-            read(chunk.dataOffset, record, std::min<std::size_t>(chunk.size, sizeof record));
+            Read(bytes, chunk.dataOffset, record, std::min<std::size_t>(chunk.size, sizeof record));
             if (CueRecord* cue = cueFor(Length, Le32(record))) {
                 cue->Length = std::int32_t(Le32(record + 4));
                 cue->Purpose = FourccToString(Le32(record + 8));
@@ -122,7 +199,7 @@ void ApplyLabelList(const std::vector<unsigned char>& list, std::vector<CueRecor
             }
         } else if (chunk.id == kLabl || chunk.id == kNote) {
             unsigned char record[4 + 256] = {};
-            read(chunk.dataOffset, record, std::min<std::size_t>(chunk.size, sizeof record));
+            Read(bytes, chunk.dataOffset, record, std::min<std::size_t>(chunk.size, sizeof record));
             if (CueRecord* cue = cueFor(chunk.id == kLabl ? Label : Note, Le32(record))) {
                 const char* text = reinterpret_cast<const char*>(record + 4);
                 (chunk.id == kLabl ? cue->Label : cue->Note).assign(text, strnlen(text, 256));
@@ -131,23 +208,21 @@ void ApplyLabelList(const std::vector<unsigned char>& list, std::vector<CueRecor
     }
 }
 
-// Finds the cue list and its label lists wherever they stand after the
-// "RIFF" header. The walk goes to the end of the file, not of the RIFF size:
-// writers leave that size 0, too large, or stale after appending chunks.
-void ReadCues(std::FILE* stream, const RiffChunkInfo& riff, std::int64_t fileSize, WavReadResult& result) {
-    auto readStream = [stream](std::int64_t pos, void* buffer, std::size_t n) {
-        return ReadAt(stream, pos, buffer, n);
-    };
+// Finds the cue list and its label lists wherever they stand between the
+// "RIFF" header and end.
+void ReadCues(std::FILE* stream, const RiffChunkInfo& riff, std::int64_t end, std::int64_t fileSize,
+              WavReadResult& result) {
+    StreamBytes bytes(stream, fileSize);
     std::optional<ChunkHeader> cueChunk;
     std::vector<ChunkHeader> labelLists;
-    ChunkWalker walker(readStream, std::int64_t(riff.DataOffset) + 4, fileSize);
+    ChunkWalker walker(bytes, std::int64_t(riff.DataOffset) + 4, end);
     ChunkHeader chunk;
     while (walker.Next(chunk)) {
         if (chunk.id == kCue && !cueChunk) {
             cueChunk = chunk;
         } else if (chunk.id == kList && chunk.size >= 4) {
             unsigned char type[4] = {};
-            if (ReadAt(stream, chunk.dataOffset, type, 4) == 4 && Le32(type) == kAdtl) labelLists.push_back(chunk);
+            if (Read(bytes, chunk.dataOffset, type, 4) == 4 && Le32(type) == kAdtl) labelLists.push_back(chunk);
         }
     }
     if (!cueChunk) return;
@@ -263,8 +338,19 @@ WavReadResult ReadWavStream(std::FILE* stream) {
     if (got < std::size_t(size)) std::memset(result.data.get() + got, 0, std::size_t(size) - got);
     result.dataSize = std::int32_t(size);
 
+    // The chunks after the samples are looked for up to the RIFF chunk's end,
+    // or the file's where that comes first: bytes behind the chunk are no
+    // part of the sound, and a file may go on for gigabytes there. A size
+    // that cannot hold the type, or that stops short of the samples, was
+    // never patched by its writer; the chunk then runs to the end of the
+    // file, as far as a RIFF size can reach.
+    const std::int64_t riffEnd = std::int64_t(riff.DataOffset) + riff.ChunkSize;
+    const std::int64_t dataEnd = std::int64_t(data.DataOffset) + data.ChunkSize;
+    const std::int64_t cuesEnd = riff.ChunkSize < 4 || dataEnd > riffEnd
+                                     ? std::min<std::int64_t>(fileSize, std::int64_t(riff.DataOffset) + 0xFFFFFFFF)
+                                     : std::min(fileSize, riffEnd);
     try {
-        ReadCues(stream, riff, fileSize, result);
+        ReadCues(stream, riff, cuesEnd, fileSize, result);
     } catch (const std::bad_alloc&) {
         result.cues.clear();
     }

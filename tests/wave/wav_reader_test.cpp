@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -225,13 +227,12 @@ TEST(ReadWav, LabelsFromSeveralListsInFileOrder) {
     EXPECT_EQ(r.cues[0].Note, "n");
 }
 
-TEST(ReadWav, ChunksAfterAStaleRiffSize) {
-    // Chunks appended without updating the RIFF size, a size never patched
-    // (0), or one larger than the file.
+TEST(ReadWav, ChunksAfterARiffSizeNeverPatchedOrBeyondTheFile) {
+    // A size never patched (0, or too small for the type), or one larger
+    // than the file: the chunk runs to the end of the file.
     const std::string body = "WAVE" + kMono16 + Chunk("data", "abcd");
     const std::string tail = Cue({{5, 1}}) + List("adtl", Labl(5, "five"));
     const std::string cases[] = {
-        Chunk("RIFF", body) + tail,
         ChunkWithSize("RIFF", 0, body + tail),
         ChunkWithSize("RIFF", 0xFFFFFFFF, body + tail),
         ChunkWithSize("RIFF", 3, body + tail),
@@ -242,6 +243,60 @@ TEST(ReadWav, ChunksAfterAStaleRiffSize) {
         EXPECT_EQ(DataOf(r), "abcd");
         ASSERT_EQ(r.cues.size(), 1u);
         EXPECT_EQ(r.cues[0].Label, "five");
+    }
+}
+
+TEST(ReadWav, ChunkSearchAfterTheSamples) {
+    const std::string data = Chunk("data", "abcd");
+    const std::string body = "WAVE" + kMono16 + data;
+    const std::string cue = Cue({{5, 1}});
+    const std::string labels = List("adtl", Labl(5, "five"));
+    // Long enough to span several read blocks.
+    const std::string zeros(1000003, '\0');
+    std::string zeroSized, oddSized;
+    for (int i = 0; i < 100000; ++i) {
+        zeroSized += ChunkWithSize("JUNK", 0, "");
+        oddSized += Chunk("junk", "j");  // with its pad byte: 10 bytes, so headers straddle blocks
+    }
+    const auto riffSize = [&](std::size_t bytes) { return std::uint32_t(body.size() + bytes); };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t cues;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"cue after a long zero run", Riff(kMono16 + data + zeros + cue + labels), 1, "five"},
+        {"labels after a long zero run", Riff(kMono16 + data + cue + zeros + labels), 1, "five"},
+        {"tail of zero-size headers before the cue", Riff(kMono16 + data + zeroSized + cue + labels), 1, "five"},
+        {"tail of zero-size headers after the labels", Riff(kMono16 + data + cue + labels + zeroSized), 1, "five"},
+        {"odd-sized chunk with its pad byte", Riff(kMono16 + data + Chunk("junk", "abc") + cue + labels), 1, "five"},
+        {"odd-sized chunk without its pad byte", Riff(kMono16 + data + Chunk("junk", "abc", false) + cue + labels), 1,
+         "five"},
+        {"many small odd-sized chunks", Riff(kMono16 + data + oddSized + cue + labels), 1, "five"},
+        // Chunks appended after the RIFF chunk (or bytes that look like them)
+        // are not taken.
+        {"cue after the RIFF end", Chunk("RIFF", body) + cue + labels, 0, ""},
+        {"labels after the RIFF end", Chunk("RIFF", body + cue) + labels, 1, ""},
+        {"labels after the RIFF end and a zero run", Chunk("RIFF", body + cue + std::string(9, '\0')) + labels, 1, ""},
+        {"header across the RIFF end", ChunkWithSize("RIFF", riffSize(cue.size() + 4), body + cue + labels), 1, ""},
+        // A chunk whose header is inside is read as the file holds it.
+        {"cue points past the RIFF end", ChunkWithSize("RIFF", riffSize(8), body + cue + labels), 1, ""},
+        {"truncated header at the end", ChunkWithSize("RIFF", riffSize(cue.size() + labels.size() + 5),
+                                                      body + cue + labels + "LIST\x10"),
+         1, "five"},
+        {"truncated header after a pad byte", Riff(kMono16 + data + cue + labels + std::string("\0JUN", 4)), 1,
+         "five"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WavReadResult r = Read(c.bytes);
+        EXPECT_EQ(r.status, WavReadResult::Ok);
+        EXPECT_EQ(DataOf(r), "abcd");
+        EXPECT_EQ(r.cues.size(), c.cues);
+        if (r.cues.size() != 1 || c.cues != 1) continue;
+        EXPECT_EQ(r.cues[0].Position, 1);
+        EXPECT_EQ(r.cues[0].Label, c.label);
     }
 }
 
@@ -421,6 +476,74 @@ TEST(ReadWav, DataOfTwoGibibytesIsOutOfMemory) {
     const WavReadResult r = ReadWavStream(wav.file);
     EXPECT_EQ(r.status, WavReadResult::OutOfMemory);
     EXPECT_EQ(r.data, nullptr);
+}
+
+// A stream over a file descriptor that counts the bytes it serves, and
+// serves no more than a budget: a reader that walks what it should not runs
+// out of bytes instead of reading for hours.
+struct CountingStream {
+    CountingStream(int fd, std::int64_t budget) : fd(fd), budget(budget) {
+        cookie_io_functions_t io{};
+        io.read = [](void* cookie, char* buffer, std::size_t n) -> ssize_t {
+            auto* self = static_cast<CountingStream*>(cookie);
+            n = std::size_t(std::min<std::int64_t>(std::int64_t(n), self->budget - self->served));
+            const ssize_t got = n ? pread(self->fd, buffer, n, self->pos) : 0;
+            if (got > 0) {
+                self->pos += got;
+                self->served += got;
+            }
+            return got;
+        };
+        io.seek = [](void* cookie, off64_t* offset, int whence) -> int {
+            auto* self = static_cast<CountingStream*>(cookie);
+            struct stat st {};
+            if (whence == SEEK_END && fstat(self->fd, &st) != 0) return -1;
+            const std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->pos : st.st_size;
+            if (base + *offset < 0) return -1;
+            *offset = self->pos = base + *offset;
+            return 0;
+        };
+        file = fopencookie(this, "rb", io);
+    }
+    ~CountingStream() {
+        if (file) std::fclose(file);
+    }
+    int fd;
+    std::int64_t budget;
+    std::int64_t pos = 0;
+    std::int64_t served = 0;
+    std::FILE* file = nullptr;
+};
+
+TEST(ReadWav, TerabyteTailPastTheRiffEndIsNotRead) {
+    struct SparseFile {
+        SparseFile() {
+            if (mkdtemp(folder)) fd = open(path().c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        }
+        ~SparseFile() {
+            if (fd >= 0) close(fd);
+            unlink(path().c_str());
+            rmdir(folder);
+        }
+        std::string path() const { return std::string(folder) + "/tail.wav"; }
+        char folder[32] = "/tmp/tromvale-tail-XXXXXX";
+        int fd = -1;
+    } sparse;
+    ASSERT_GE(sparse.fd, 0);
+    // Label chunks right after the RIFF end, then a terabyte of holes.
+    const std::string riff = Riff(kMono16 + Chunk("data", "abcd") + Cue({{5, 1}}) + List("adtl", Labl(5, "inside")));
+    const std::string bytes = riff + List("adtl", Labl(5, "outside"));
+    ASSERT_EQ(write(sparse.fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ASSERT_EQ(ftruncate(sparse.fd, off_t(1) << 40), 0);
+
+    CountingStream stream(sparse.fd, std::int64_t(256) << 20);
+    ASSERT_NE(stream.file, nullptr);
+    const WavReadResult r = ReadWavStream(stream.file);
+    EXPECT_EQ(r.status, WavReadResult::Ok);
+    EXPECT_EQ(DataOf(r), "abcd");
+    ASSERT_EQ(r.cues.size(), 1u);
+    EXPECT_EQ(r.cues[0].Label, "inside");
+    EXPECT_LT(stream.served, 1 << 20);
 }
 
 #if defined(__has_feature)
