@@ -7,7 +7,8 @@
 //   "tvhang_in":  capture read from the FIFO "in.fifo".
 // Held open by the test (without reading or writing), a FIFO lets the PCM
 // open and blocks its first read, or its writes once the pipe is full;
-// otherwise the PCM blocks in its open.
+// otherwise the PCM blocks in its open. Served, the FIFOs are read and fed
+// by a thread of the test, and the device runs until the serving stops.
 
 #include "platform/wave_alsa.h"
 
@@ -20,7 +21,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -32,6 +37,7 @@ public:
         if (held) Hold();
     }
     ~HangingPcm() {
+        StopServing();
         Release();
         for (int fd : fds_)
             if (fd >= 0) ::close(fd);
@@ -50,6 +56,37 @@ public:
         int waiting = 0;
         return fds_[0] >= 0 && ::ioctl(fds_[0], FIONREAD, &waiting) == 0 ? waiting : 0;
     }
+
+    // Reads what is played and feeds the capture with ServedByte(0), (1) ...
+    // from a thread of its own, until StopServing. The FIFOs stay held.
+    void Serve() {
+        if (fds_[0] < 0) Hold();
+        StopServing();
+        serving_ = true;
+        server_ = std::thread([this] {
+            char bytes[4096];
+            while (serving_) {
+                while (::read(fds_[0], bytes, sizeof bytes) > 0) {
+                }
+                // In small pieces, so that the pipe stays full and the
+                // capture's reads are not cut short.
+                for (;;) {
+                    for (std::size_t i = 0; i < 256; ++i) bytes[i] = ServedByte(fed_ + i);
+                    const ssize_t n = ::write(fds_[1], bytes, 256);
+                    if (n <= 0) break;
+                    fed_ += std::uint64_t(n);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    // From now on the device hangs: its writes fill the pipe, its reads find
+    // nothing more.
+    void StopServing() {
+        serving_ = false;
+        if (server_.joinable()) server_.join();
+    }
+    static char ServedByte(std::uint64_t i) { return char((i * 7 + 13) % 251); }
 
     // Reads and writes the FIFOs until every thread of the ALSA backend has
     // finished, those they held included, or ms have passed; false then.
@@ -73,13 +110,21 @@ private:
     // Read-write, it needs no peer to open; never read, it lets the writes
     // stop once the pipe is full.
     void Hold() {
-        for (int i = 0; i < 2; ++i) fds_[i] = ::open(fifos_[i].c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        // A small pipe fills soon.
-        if (fds_[0] >= 0) ::fcntl(fds_[0], F_SETPIPE_SZ, 4096);
+        // A small pipe fills soon, and what the capture has not read yet
+        // after the serving stopped lasts a moment only. The capture's has
+        // two pages, so that it can be fed while it is read.
+        const int sizes[2] = {4096, 8192};
+        for (int i = 0; i < 2; ++i) {
+            fds_[i] = ::open(fifos_[i].c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fds_[i] >= 0) ::fcntl(fds_[i], F_SETPIPE_SZ, sizes[i]);
+        }
     }
 
     const std::string fifos_[2];  // output, input
     int fds_[2] = {-1, -1};
+    std::atomic<bool> serving_{false};
+    std::thread server_;
+    std::uint64_t fed_ = 0;  // bytes fed to the capture (server thread)
 };
 
 }  // namespace testing_support

@@ -328,14 +328,18 @@ TEST_F(SimWaveTest, ADeviceThatStopsAnsweringFailsEveryCallButHandsItsBuffersBac
     sim->StopAnswering(platform::WaveDirection::Output, 0);
     sim->AdvanceOutput(out, 2000);
     EXPECT_FALSE(Done(a));
+    // The pause gets no answer: the device fails, and hands back what it held
+    // after telling so.
     EXPECT_EQ(waveOutPause(out), MMSYSERR_ERROR);
-    EXPECT_EQ(waveOutClose(out), WAVERR_STILLPLAYING);
-    EXPECT_EQ(waveOutReset(out), MMSYSERR_ERROR);
     EXPECT_TRUE(Done(a) && Done(b));
+    EXPECT_EQ(waveOutReset(out), MMSYSERR_ERROR);
     Deliver();
-    ASSERT_EQ(window.got.size(), 2u);
-    EXPECT_EQ(window.got[0].header, &a.header);
-    EXPECT_EQ(window.got[1].header, &b.header);
+    ASSERT_EQ(window.got.size(), 3u);
+    EXPECT_EQ(window.got[0].id, platform::MM_WOM_FAILED);
+    EXPECT_EQ(window.got[0].handle, Value(out));
+    EXPECT_EQ(window.got[0].result, MMSYSERR_ERROR);
+    EXPECT_EQ(window.got[1].header, &a.header);
+    EXPECT_EQ(window.got[2].header, &b.header);
     EXPECT_EQ(waveOutWrite(out, &a.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
     EXPECT_FALSE(a.header.dwFlags & WHDR_INQUEUE);
     EXPECT_EQ(waveOutUnprepareHeader(out, &a.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
