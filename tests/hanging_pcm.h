@@ -37,7 +37,6 @@ public:
         if (held) Hold();
     }
     ~HangingPcm() {
-        StopServing();
         Release();
         for (int fd : fds_)
             if (fd >= 0) ::close(fd);
@@ -63,19 +62,14 @@ public:
         if (fds_[0] < 0) Hold();
         StopServing();
         serving_ = true;
+        // Full from the start, so that no read of the capture is cut short.
+        Feed();
         server_ = std::thread([this] {
             char bytes[4096];
             while (serving_) {
                 while (::read(fds_[0], bytes, sizeof bytes) > 0) {
                 }
-                // In small pieces, so that the pipe stays full and the
-                // capture's reads are not cut short.
-                for (;;) {
-                    for (std::size_t i = 0; i < 256; ++i) bytes[i] = ServedByte(fed_ + i);
-                    const ssize_t n = ::write(fds_[1], bytes, 256);
-                    if (n <= 0) break;
-                    fed_ += std::uint64_t(n);
-                }
+                Feed();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
@@ -88,10 +82,11 @@ public:
     }
     static char ServedByte(std::uint64_t i) { return char((i * 7 + 13) % 251); }
 
-    // Reads and writes the FIFOs until every thread of the ALSA backend has
+    // Stops the serving, then reads and writes the FIFOs until every thread of the ALSA backend has
     // finished, those they held included, or ms have passed; false then.
     // Runs the event loop meanwhile.
     bool Release(int ms = 10000) {
+        StopServing();
         if (fds_[0] < 0) Hold();
         QElapsedTimer timer;
         timer.start();
@@ -107,6 +102,17 @@ public:
     }
 
 private:
+    // Fills the capture's pipe, in small pieces so that it stays full.
+    void Feed() {
+        char bytes[256];
+        for (;;) {
+            for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = ServedByte(fed_ + i);
+            const ssize_t n = ::write(fds_[1], bytes, sizeof bytes);
+            if (n <= 0) return;
+            fed_ += std::uint64_t(n);
+        }
+    }
+
     // Read-write, it needs no peer to open; never read, it lets the writes
     // stop once the pipe is full.
     void Hold() {
@@ -124,7 +130,7 @@ private:
     int fds_[2] = {-1, -1};
     std::atomic<bool> serving_{false};
     std::thread server_;
-    std::uint64_t fed_ = 0;  // bytes fed to the capture (server thread)
+    std::uint64_t fed_ = 0;  // bytes fed to the capture
 };
 
 }  // namespace testing_support
