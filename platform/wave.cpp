@@ -111,16 +111,13 @@ void WavePort::Progress() {
                                                                   : head_.load(std::memory_order_acquire);
     const bool due = pos >= wakePos_.load(std::memory_order_acquire) ||
                      clock_.load(std::memory_order_acquire) >= wakeClock_.load(std::memory_order_acquire);
-    // One wake-up at a time: the GUI thread clears the flag when it services.
-    // The eventfd allocates nothing here and orders this thread's writes
-    // before the GUI thread's reads, also for the thread sanitizer.
-    if (due && wakeFd_ >= 0 && !wakePending_.exchange(true, std::memory_order_acq_rel)) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
-    }
+    if (due) Alert();
 }
 
 void WavePort::Alert() {
+    // One wake-up at a time: the GUI thread clears the flag when it services.
+    // The eventfd allocates nothing here and orders this thread's writes
+    // before the GUI thread's reads, also for the thread sanitizer.
     if (wakeFd_ >= 0 && !wakePending_.exchange(true, std::memory_order_acq_rel)) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
