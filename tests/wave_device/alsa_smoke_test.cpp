@@ -156,24 +156,35 @@ TEST_F(AlsaNull, RecordsFullBuffersThenResetsAndCloses) {
 }
 
 // A reset ends a pause; the pause after it holds again, also for a buffer
-// written only then.
+// written only then: none of its bytes reach the device until the restart.
 TEST_F(AlsaNull, APauseAfterAResetHoldsTheNextBuffer) {
+    testing_support::TempDir dir;
+    const std::string played = (dir.path() / "played.raw").string();
+    platform::SetWaveBackend(platform::MakeAlsaWaveBackend(
+        {"tvplayed"}, {"null"}, "pcm.tvplayed { type file slave.pcm null file \"" + played + "\" format raw }\n"));
+    const auto playedBytes = [&] {
+        std::ifstream file(played, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
     const WAVEFORMATEX f = Format(8000, 16, 1);
     HWAVEOUT h = nullptr;
     ASSERT_EQ(waveOutOpen(&h, 0, &f, &window, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutReset(h), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
-    Buffer b(Ramp16(400));  // 50 ms
+    Buffer b(Ramp16(400, 1000));  // 50 ms, no silence in it
+    const std::string start = b.Bytes().substr(0, 64);
     ASSERT_EQ(waveOutPrepareHeader(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutWrite(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     RunFor(400);
     EXPECT_TRUE(window.got.empty());
     EXPECT_FALSE(b.header.dwFlags & WHDR_DONE);
+    EXPECT_EQ(playedBytes().find(start), std::string::npos) << "the buffer played while paused";
     ASSERT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
     ASSERT_TRUE(WaitFor(1));
     EXPECT_EQ(window.got[0].header, &b.header);
     EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    EXPECT_NE(playedBytes().find(b.Bytes()), std::string::npos);
 }
 
 // A write the PCM fails for good (its file takes no more bytes) fails the
@@ -206,19 +217,27 @@ TEST_F(AlsaNull, AnErrorThePcmCannotRecoverFromFailsTheDeviceAtOnce) {
 // test holds) opens with EBUSY: it is there all the same.
 TEST_F(AlsaNull, ABusyDefaultDeviceIsStillListed) {
     const std::string config = "pcm.!default { type share slave.pcm \"null\" bindings.0 0 }\n";
-    snd_config_t* top = nullptr;
-    ASSERT_GE(snd_config_update_ref(&top), 0);
-    snd_config_t* local = nullptr;
-    ASSERT_GE(snd_config_copy(&local, top), 0);
-    snd_config_unref(top);
-    snd_input_t* in = nullptr;
-    ASSERT_EQ(snd_input_buffer_open(&in, config.data(), ssize_t(config.size())), 0);
-    ASSERT_GE(snd_config_load(local, in), 0);
-    snd_input_close(in);
-    snd_pcm_t* held = nullptr;
-    const int opened = snd_pcm_open_lconf(&held, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK, local);
-    snd_config_delete(local);
-    ASSERT_EQ(opened, 0);
+    // Held for the rest of the run: closing a "share" PCM writes to memory
+    // it has just freed (libasound 1.2.8).
+    static snd_pcm_t* held = [&] {
+        snd_config_t* top = nullptr;
+        snd_config_t* local = nullptr;
+        snd_input_t* in = nullptr;
+        snd_pcm_t* pcm = nullptr;
+        if (snd_config_update_ref(&top) < 0) return pcm;
+        const int copied = snd_config_copy(&local, top);
+        snd_config_unref(top);
+        if (copied < 0) return pcm;
+        if (snd_input_buffer_open(&in, config.data(), ssize_t(config.size())) == 0) {
+            if (snd_config_load(local, in) >= 0 &&
+                snd_pcm_open_lconf(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK, local) < 0)
+                pcm = nullptr;
+            snd_input_close(in);
+        }
+        snd_config_delete(local);
+        return pcm;
+    }();
+    ASSERT_NE(held, nullptr);
 
     platform::SetWaveBackend(platform::MakeAlsaWaveBackend(config));
     WAVEOUTCAPS caps{};
@@ -227,8 +246,6 @@ TEST_F(AlsaNull, ABusyDefaultDeviceIsStillListed) {
     // The device really is busy: opening it says so.
     const WAVEFORMATEX f = Format(8000, 16, 1);
     EXPECT_EQ(waveOutOpen(nullptr, 0, &f, nullptr, 0, WAVE_FORMAT_QUERY), MMSYSERR_ALLOCATED);
-    platform::SetWaveBackend(nullptr);
-    snd_pcm_close(held);
 }
 
 // The device list probes "default", which is missing on many machines:
