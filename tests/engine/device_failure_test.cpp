@@ -110,6 +110,33 @@ TEST_F(DeviceFailureTest, AnEvpRecordedIntoTheSessionIsCutBackToWhatWasHeard) {
     EXPECT_EQ(Segments(FormMain->SessionTail), expected);
 }
 
+// The device fails while a refill waits for its draw, with two completions
+// held back meanwhile: those two buffers had played to their end and stay
+// heard; only the one handed back by the failure was cut short.
+TEST_F(DeviceFailureTest, AFailureDuringADrawKeepsTheBuffersThatHadFinished) {
+    StartMono(Ramp(8000));
+    FormMain->SessionRecordMode = true;
+    SetSpin(FormMain->CSpinEditSegDuration, 50);  // 400 frames, four slots
+    source.Results({0, 1, 2, 3, 4});
+    source.During([this] {
+        PlayHead();
+        PlayHead();
+        FailOutput();
+    });
+    ui.AnswerModal([](QDialog&) { return platform::mrOk; });
+    FormMain->ButtonRndPlay->click();
+    ASSERT_EQ(FormMain->BufferCount, 4);
+    ASSERT_EQ(FormMain->SegmentsQueued, 4);
+    PlayHead();  // the refill of its slot draws, and the rest happens meanwhile
+    ExpectOneBox("Wave Out Error", ErrorText(MMSYSERR_ERROR));
+    Deliver();
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(FormMain->SegmentsQueued, 4) << "a segment was queued after the failure";
+    ASSERT_EQ(FormMain->SequenceCount, 1);
+    const std::vector<Heard> expected = {{1, 0, 400}, {2, 400, 400}, {3, 800, 400}, {4, 1200, 400}};
+    EXPECT_EQ(Segments(FormMain->SessionTail), expected);
+}
+
 TEST_F(DeviceFailureTest, ASessionReplayEndsWithTheBox) {
     RecordSevenSegments();
     FormMain->ButtonStop->click();
