@@ -52,15 +52,16 @@
 //   posts MM_WOM_FAILED / MM_WIM_FAILED (WParam = the handle value, LParam =
 //   the MMRESULT), and then completes every queued buffer as a reset does
 //   (input with what was captured until then): the message arrives before
-//   those completions. Without CALLBACK_WINDOW only the buffers show it. A call that waits for a device that
-//   does not answer fails it the same way, and returns MMSYSERR_ERROR. Every
-//   later call on a failed handle returns MMSYSERR_ERROR; reset still
-//   completes what is queued, close still closes the handle, and unprepare
-//   still clears the prepared flag; it takes no more buffers. The backend's
-//   thread is then left to finish on its own; it owns what it still uses and
-//   never touches the device's memory again. While such a thread has not
-//   come back, its device refuses opens and format queries at once with
-//   MMSYSERR_ERROR. No lock is held across a backend call that can block.
+//   those completions. Without CALLBACK_WINDOW only the buffers show it. A
+//   call that waits for a device that does not answer fails it the same way,
+//   and returns MMSYSERR_ERROR. Every later call on a failed handle returns
+//   MMSYSERR_ERROR; reset still completes what is queued, close still closes
+//   the handle, and unprepare still clears the prepared flag; it takes no
+//   more buffers. The backend's thread is then left to finish on its own; it
+//   owns what it still uses and never touches the device's memory again.
+//   While such a thread has not come back, its device refuses opens and
+//   format queries at once with MMSYSERR_ERROR. No lock is held across a
+//   backend call that can block.
 
 #include "wave/wave_types.h"
 

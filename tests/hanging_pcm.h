@@ -82,9 +82,9 @@ public:
     }
     static char ServedByte(std::uint64_t i) { return char((i * 7 + 13) % 251); }
 
-    // Stops the serving, then reads and writes the FIFOs until every thread of the ALSA backend has
-    // finished, those they held included, or ms have passed; false then.
-    // Runs the event loop meanwhile.
+    // Stops the serving, then reads and writes the FIFOs until every thread
+    // of the ALSA backend has finished, those they held included, or ms have
+    // passed; false then. Runs the event loop meanwhile.
     bool Release(int ms = 10000) {
         StopServing();
         if (fds_[0] < 0) Hold();
