@@ -147,6 +147,8 @@ bool TFormMain::event(QEvent* e) {
                 case platform::WM_DROPFILES: WMDropFiles(*message); return true;
                 case platform::MM_WOM_DONE: MMWomDone(*message); return true;
                 case platform::MM_WIM_DATA: MMWimData(*message); return true;
+                case platform::MM_WOM_FAILED: MMWomFailed(*message); return true;
+                case platform::MM_WIM_FAILED: MMWimFailed(*message); return true;
                 default: break;
             }
         }

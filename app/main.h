@@ -141,6 +141,9 @@ public:
     void ClearPause();
     void StopAudio();
     void MMWomDone(const platform::MessageEvent& message);
+    // MM_WOM_FAILED: the playback device failed for good; the run it plays
+    // ends with its box, and the buffers it handed back drain the ring.
+    void MMWomFailed(const platform::MessageEvent& message);
     void ShowWaveOutError(MMRESULT error);
     void ShowWaveInError(MMRESULT error);
     void ConnectEngineCommands();
@@ -174,6 +177,9 @@ public:
     bool EvpFillGoing() const;
     // At a Stop of a run: the number of the last segment that was heard.
     void NoteLastHeardSegment();
+    // The same when the device failed: the buffers it handed back unplayed
+    // are flagged done, but their completions have not come yet.
+    void NoteHeardBeforeFailure();
     void CalcMinSegmentLength();
     void CalcMaxSegmentLength();
     void ConnectFadeMenu();
@@ -208,6 +214,9 @@ public:
     // MM_WIM_DATA: a block of the recording or the live buffer, told apart by
     // the device it came from; a block of a device closed since is dropped.
     void MMWimData(const platform::MessageEvent& message);
+    // MM_WIM_FAILED: the recording ends, keeping what was captured, or live
+    // input ends, each with its box.
+    void MMWimFailed(const platform::MessageEvent& message);
     void RecordBlockDone(WAVEHDR* header);
     void ShowRecordStatus();
     void ProcessRecordedBlock(WAVEHDR* header);

@@ -32,6 +32,11 @@ private:
 
 bool IsOn(const QCheckBox* box) { return box->isEnabled() && box->isChecked(); }
 
+// The oldest of the unfinished buffers was sounding and was heard in part.
+std::int32_t LastHeard(std::int32_t segmentsQueued, std::int32_t unfinished) {
+    return unfinished > 0 ? LastHeardSegmentNumber(segmentsQueued, unfinished) : segmentsQueued;
+}
+
 // "Mute when slider not moved" of the manual sweep window.
 bool MuteWhenResting() {
     if (!FormManualRandom) return false;
@@ -251,5 +256,16 @@ void TFormMain::NoteLastHeardSegment() {
     std::int32_t unfinished = 0;
     for (std::int32_t i = 0; i < BuffersQueued; ++i)
         if (!(WaveHeaders[RingOrder[(RingFront + i) % kRingSlots]].dwFlags & WHDR_DONE)) ++unfinished;
-    LastHeardSegment = unfinished > 0 ? LastHeardSegmentNumber(SegmentsQueued, unfinished) : SegmentsQueued;
+    LastHeardSegment = LastHeard(SegmentsQueued, unfinished);
+}
+
+void TFormMain::NoteHeardBeforeFailure() {
+    if (!EvpSounding) {
+        LastHeardSegment = 0;
+        return;
+    }
+    // The failure's message comes before the completions it causes, so every
+    // buffer still in the ring was handed back unplayed, but for those whose
+    // completions came before and wait for a draw to end: heard whole.
+    LastHeardSegment = LastHeard(SegmentsQueued, BuffersQueued - std::int32_t(DeferredCompletions.size()));
 }

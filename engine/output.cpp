@@ -158,6 +158,23 @@ void TFormMain::MMWomDone(const platform::MessageEvent& message) {
     ReplayDeferredCompletions();
 }
 
+void TFormMain::MMWomFailed(const platform::MessageEvent& message) {
+    if (message.Message != platform::MM_WOM_FAILED) return;
+    // Only a run still going ends here: after a Stop or a refused write the
+    // run has ended already, and its ring drains as usual.
+    if (!WaveOutHandle || message.WParam != reinterpret_cast<std::uintptr_t>(WaveOutHandle)) return;
+    if (PlayState != psPlayWav && PlayState != psMakeEvp && PlayState != psPlaySequences) return;
+    if (PlayState == psMakeEvp) {
+        NoteHeardBeforeFailure();
+        // So that the stop keeps what was just noted.
+        PlayState = psIdle;
+    }
+    StopAudio();
+    // Stopped first: the buffers handed back drain the ring while the box is
+    // shown, and none is refilled.
+    ShowWaveOutError(static_cast<MMRESULT>(message.LParam));
+}
+
 void TFormMain::ReplayDeferredCompletions() {
     while (!RingFilling && !DeferredCompletions.empty()) {
         const WAVEHDR* header = DeferredCompletions.front();

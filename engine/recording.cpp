@@ -155,6 +155,28 @@ void TFormMain::MMWimData(const platform::MessageEvent& message) {
     if (WaveInHandle && message.WParam == HandleValue(WaveInHandle) && RecordChunksQueued > 0) RecordBlockDone(header);
 }
 
+void TFormMain::MMWimFailed(const platform::MessageEvent& message) {
+    if (message.Message != platform::MM_WIM_FAILED) return;
+    const auto error = static_cast<MMRESULT>(message.LParam);
+    if (LiveWaveInHandle && message.WParam == HandleValue(LiveWaveInHandle)) {
+        if (!LiveActive) return;
+        // As when the live buffer cannot be queued again: a run cut from the
+        // buffer ends with it.
+        StopAudio();
+        SetLiveAudio(false);
+        ShowWaveInError(error);
+        return;
+    }
+    if (!WaveInHandle || message.WParam != HandleValue(WaveInHandle) || PlayState != psRecord) return;
+    // The chunks the failure handed back come next; the last of them joins
+    // the recording as after a Stop.
+    PlayState = psIdle;
+    platform::MessageBox(this,
+                         "The recording ended because the sound device stopped answering. "
+                         "Everything recorded until then is kept.",
+                         "Record In Error", platform::MB_OK | platform::MB_ICONERROR);
+}
+
 void TFormMain::RecordBlockDone(WAVEHDR* header) {
     waveInUnprepareHeader(WaveInHandle, header, sizeof(WAVEHDR));
     --RecordChunksQueued;

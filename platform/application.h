@@ -43,6 +43,10 @@ enum MessageId : int {
     WM_DROPFILES = 0x0233,
     MM_WOM_DONE = 0x03BD,
     MM_WIM_DATA = 0x03C0,
+    // Our own: a device failed for good (platform/wave.h); WParam = the
+    // handle value, LParam = the MMRESULT.
+    MM_WOM_FAILED = 0x0401,
+    MM_WIM_FAILED = 0x0402,
 };
 
 class MessageEvent : public QEvent {

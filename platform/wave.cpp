@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -110,10 +111,14 @@ void WavePort::Progress() {
                                                                   : head_.load(std::memory_order_acquire);
     const bool due = pos >= wakePos_.load(std::memory_order_acquire) ||
                      clock_.load(std::memory_order_acquire) >= wakeClock_.load(std::memory_order_acquire);
+    if (due) Alert();
+}
+
+void WavePort::Alert() {
     // One wake-up at a time: the GUI thread clears the flag when it services.
     // The eventfd allocates nothing here and orders this thread's writes
     // before the GUI thread's reads, also for the thread sanitizer.
-    if (due && wakeFd_ >= 0 && !wakePending_.exchange(true, std::memory_order_acq_rel)) {
+    if (wakeFd_ >= 0 && !wakePending_.exchange(true, std::memory_order_acq_rel)) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
     }
@@ -160,8 +165,10 @@ public:
 
     MMRESULT Open(WaveBackend& backend);
     bool Busy() const { return !queue_.empty(); }
-    // The backend stopped answering: see the contract in wave.h.
+    // Failed for good: see the contract in wave.h.
     bool Failed() const { return failed_; }
+    // Fails the device when its stream has failed on its own.
+    void CheckHealth();
     bool Close();
     void Queue(WAVEHDR* header);
     void Run(bool on);
@@ -187,6 +194,7 @@ private:
     bool FeedResampled(const WAVEHDR& h);
     void Fill();
     void Finish();
+    void Fail(MMRESULT error);
     void UpdateWake();
 
     QPointer<QObject> notify_;
@@ -211,7 +219,11 @@ MMRESULT Device::Open(WaveBackend& backend) {
     }
     period_ = std::max(1u, stream_->PeriodFrames());
     AllocateRing(std::max<std::size_t>(stream_->RingFrames(), 2 * std::size_t{period_}));
-    if (Output()) Run(true);
+    // A failure here fails the open; no handle was given out to be told.
+    if (Output()) {
+        running_ = true;
+        if (!stream_->Start()) failed_ = true;
+    }
     UpdateWake();
     return failed_ ? MMSYSERR_ERROR : MMSYSERR_NOERROR;
 }
@@ -226,12 +238,35 @@ void Device::Queue(WAVEHDR* header) {
 void Device::Run(bool on) {
     if (on == running_ || failed_) return;
     running_ = on;
-    if (!(on ? stream_->Start() : stream_->Stop())) failed_ = true;
+    if (!(on ? stream_->Start() : stream_->Stop())) Fail(MMSYSERR_ERROR);
 }
 
 bool Device::Close() {
+    // Nothing is queued and the handle goes: no one is left to tell.
     if (!stream_->Close()) failed_ = true;
     return !failed_;
+}
+
+void Device::CheckHealth() {
+    if (failed_) return;
+    if (const MMRESULT error = stream_->Failed()) Fail(error);
+}
+
+// The message goes before the completions: the program then ends its run
+// before the buffers come back, and does not refill them (drawing numbers
+// for segments the device can no longer take) only to see them refused.
+void Device::Fail(MMRESULT error) {
+    if (failed_) return;
+    failed_ = true;
+    if (Output())
+        DiscardQueued();
+    else
+        Fill();
+    if (notify_) PostMessage(notify_, Output() ? MM_WOM_FAILED : MM_WIM_FAILED, Handle(), std::intptr_t(error));
+    while (!queue_.empty()) Finish();
+    if (!Output()) DiscardCaptured();
+    fed_ = 0;
+    UpdateWake();
 }
 
 void Device::Reset() {
@@ -239,8 +274,8 @@ void Device::Reset() {
         DiscardQueued();
         // One request: the flush also ends a pause.
         if (!failed_) {
-            if (!stream_->Flush()) failed_ = true;
             running_ = true;
+            if (!stream_->Flush()) Fail(MMSYSERR_ERROR);
         }
     } else {
         Run(false);
@@ -356,6 +391,7 @@ void Device::Finish() {
 
 void Device::Service() {
     ClearWakePending();
+    CheckHealth();
     if (Output()) {
         Feed();
         while (running_ && fed_ > 0) {
@@ -410,18 +446,23 @@ void Device::UpdateWake() {
 // --------------------------------------------------------------- registry
 
 // Wakes the GUI thread for the backend threads: they write to its eventfd,
-// and the event loop then services the devices that asked.
+// and the event loop then services the devices that asked. While a device is
+// open it also looks at each one's health, so that a device that blocks
+// for good fails without a call.
 class Waker final : public QObject {
 public:
     explicit Waker(QObject* parent);
     ~Waker() override;
     int Fd() const { return fd_; }
+    void Watch(bool on);
 
 private:
     void Wake();
+    void CheckHealth();
 
     const int fd_;
     QSocketNotifier* notifier_ = nullptr;
+    QTimer* watchdog_ = nullptr;
 };
 
 struct Registry {
@@ -436,10 +477,28 @@ Registry& Reg() {
     return registry;
 }
 
+// How often the health of the open devices is looked at.
+constexpr int kWatchdogMs = 250;
+
 Waker::Waker(QObject* parent) : QObject(parent), fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    watchdog_ = new QTimer(this);
+    watchdog_->setInterval(kWatchdogMs);
+    connect(watchdog_, &QTimer::timeout, this, [this] { CheckHealth(); });
     if (fd_ < 0) return;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { Wake(); });
+}
+
+void Waker::Watch(bool on) {
+    if (!on)
+        watchdog_->stop();
+    else if (!watchdog_->isActive())
+        watchdog_->start();
+}
+
+void Waker::CheckHealth() {
+    if (Reg().devices.empty()) Watch(false);
+    for (auto& [handle, device] : Reg().devices) device->CheckHealth();
 }
 
 // The application is going away: stop every backend thread before the fd goes.
@@ -543,6 +602,7 @@ MMRESULT OpenDevice(WaveDirection direction, const char* name, Handle* handle, u
                                            (flags & CALLBACK_WINDOW) ? callback : nullptr, r.waker->Fd());
     if (const MMRESULT result = device->Open(backend)) return result;
     r.devices.emplace(value, std::move(device));
+    r.waker->Watch(true);
     *handle = reinterpret_cast<Handle>(value);
     return MMSYSERR_NOERROR;
 }
@@ -583,7 +643,9 @@ MMRESULT Close(WaveDirection direction, const void* handle, const char* name) {
     return OnDevice(direction, handle, name, "", [&](Device& device) {
         if (device.Busy()) return WAVERR_STILLPLAYING;
         const bool answered = device.Close();
-        Reg().devices.erase(device.Handle());
+        Registry& r = Reg();
+        r.devices.erase(device.Handle());
+        if (r.devices.empty() && r.waker) r.waker->Watch(false);
         return answered ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
     });
 }
@@ -646,6 +708,7 @@ constexpr WaveDirection kIn = WaveDirection::Input;
 void SetWaveBackend(std::unique_ptr<WaveBackend> backend) {
     Registry& r = Reg();
     r.devices.clear();
+    if (r.waker) r.waker->Watch(false);
     r.backend = std::move(backend);
 }
 

@@ -14,7 +14,7 @@
 //   platform::MessageEvent: MM_WOM_DONE / MM_WIM_DATA, WParam = the handle
 //   value, LParam = the WAVEHDR*. Nothing is ever delivered inside a wave call.
 // - Order: buffers complete strictly in the order they were written or added,
-//   each exactly once (by playing/filling, or by a reset).
+//   each exactly once (by playing/filling, a reset or a failure).
 // - Reset marks every queued buffer done (the playing/filling one with what
 //   was played or recorded so far; dwBytesRecorded for input) and posts all
 //   their completions, in queue order, before it returns. It may be called
@@ -42,15 +42,26 @@
 // - The playback rate (16.16 fixed point, relative to the opened rate) is
 //   applied by this layer, by linear interpolation, when the backend cannot.
 // - Bounded: every call returns within about two seconds, whatever the
-//   driver or sound server does. A device whose backend does not answer in
-//   that time (a read or write that blocks for good) has failed: that call
-//   and every later call on its handle return MMSYSERR_ERROR. A reset of a
-//   failed device still completes every queued buffer as above, close still
-//   closes the handle, and unprepare still clears the prepared flag; it takes
-//   no more buffers. An open or format query that does not answer in time
-//   fails the same way. The backend's thread is then left to finish on its
-//   own; it owns what it still uses and never touches the device's memory
-//   again. No lock is held across a backend call that can block.
+//   driver or sound server does. An open or format query that does not
+//   answer in that time fails with MMSYSERR_ERROR.
+// - Failure: a device fails for good when its backend has been inside one
+//   call for about two seconds (a read or write that blocks for good), or
+//   reports an error it cannot recover from (the device is gone). It is
+//   noticed without any call: the GUI thread looks at every open device a
+//   few times a second, and a backend error wakes it at once. The layer then
+//   posts MM_WOM_FAILED / MM_WIM_FAILED (WParam = the handle value, LParam =
+//   the MMRESULT), and then completes every queued buffer as a reset does
+//   (input with what was captured until then): the message arrives before
+//   those completions. Without CALLBACK_WINDOW only the buffers show it. A
+//   call that waits for a device that does not answer fails it the same way,
+//   and returns MMSYSERR_ERROR. Every later call on a failed handle returns
+//   MMSYSERR_ERROR; reset still completes what is queued, close still closes
+//   the handle, and unprepare still clears the prepared flag; it takes no
+//   more buffers. The backend's thread is then left to finish on its own; it
+//   owns what it still uses and never touches the device's memory again.
+//   While such a thread has not come back, its device refuses opens and
+//   format queries at once with MMSYSERR_ERROR. No lock is held across a
+//   backend call that can block.
 
 #include "wave/wave_types.h"
 
@@ -206,6 +217,8 @@ public:
     void Advance(std::uint64_t frames);
     // Wakes the GUI thread when the core waits for the point now reached.
     void Progress();
+    // Wakes the GUI thread whatever it waits for: the stream has failed.
+    void Alert();
 
     // --- GUI thread ---
     // Completes, refills or fills headers and posts their completions.
@@ -273,6 +286,10 @@ public:
     virtual bool Close() { return true; }
     // True when the device applies the rate itself.
     virtual bool SetRate(std::uint32_t /*rate*/) { return false; }
+    // Not MMSYSERR_NOERROR once the device has failed for good on its own:
+    // it has been inside one call too long, or reported an error it cannot
+    // recover from. GUI thread; it must not wait for the device.
+    virtual MMRESULT Failed() const { return MMSYSERR_NOERROR; }
 };
 
 class WaveBackend {

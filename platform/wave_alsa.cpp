@@ -14,10 +14,13 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -41,6 +44,44 @@ constexpr SteadyClock::duration kAnswerTime = std::chrono::seconds(2);
 constexpr SteadyClock::duration kProbeTime = std::chrono::seconds(1);
 
 std::atomic<int> threadsRunning{0};
+
+// libasound reports what fails (a missing card, an unknown PCM) on stderr;
+// here only when asked for, since the start probes devices that may not be
+// there and every failure the user meets gets its own box.
+void AlsaErrorHandler(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    const char* debug = std::getenv("TROMVALE_ALSA_DEBUG");
+    if (!debug || std::strcmp(debug, "1") != 0) return;
+    std::fprintf(stderr, "ALSA lib %s:%d:(%s) ", file, line, function);
+    std::va_list args;
+    va_start(args, fmt);
+    std::vfprintf(stderr, fmt, args);
+    va_end(args);
+    if (err) std::fprintf(stderr, ": %s", snd_strerror(err));
+    std::fputc('\n', stderr);
+}
+
+void RouteAlsaErrors() {
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(AlsaErrorHandler); });
+}
+
+// PCMs (by configuration and name) whose thread was let go while inside an
+// ALSA call and has not come back: opening them again would only hang again.
+struct StuckPcms {
+    std::mutex mutex;
+    std::multiset<std::pair<std::string, std::string>> names;
+};
+
+StuckPcms& Stuck() {
+    static StuckPcms* stuck = new StuckPcms;  // outlives the detached threads
+    return *stuck;
+}
+
+bool IsStuck(const std::string& config, const std::string& name) {
+    StuckPcms& stuck = Stuck();
+    std::lock_guard lock(stuck.mutex);
+    return stuck.names.count({config, name}) > 0;
+}
 
 enum class Job {
     Probe,  // open and close again: does the PCM exist?
@@ -67,6 +108,8 @@ struct Shared {
 
     // Since when the thread has been inside an ALSA call; 0 while it is not.
     std::atomic<SteadyClock::rep> busySince{0};
+    // The PCM failed with an error it cannot recover from.
+    std::atomic<bool> broken{false};
 
     std::mutex mutex;
     std::condition_variable cv;
@@ -78,6 +121,7 @@ struct Shared {
     WavePort* port;            // null once the device has let the thread go
     bool quit = false;
     bool finished = false;     // the PCM is closed
+    bool abandoned = false;    // let go before finished: listed in Stuck()
     bool wantRun;              // output plays as soon as it is open
     bool flush = false;
     std::uint64_t requested;
@@ -98,6 +142,26 @@ bool WaitForAnswer(Shared& s, std::unique_lock<std::mutex>& lock, Done done, Ste
         s.cv.wait_until(lock, until);
     }
     return true;
+}
+
+// The GUI thread lets the device's thread go, with the lock held. A thread
+// still inside ALSA then keeps its PCM listed as stuck until it finishes.
+void LetGo(Shared& s) {
+    s.quit = true;
+    s.port = nullptr;
+    s.cv.notify_all();
+    if (s.finished || s.abandoned) return;
+    s.abandoned = true;
+    StuckPcms& stuck = Stuck();
+    std::lock_guard lock(stuck.mutex);
+    stuck.names.insert({s.config, s.name});
+}
+
+// Whether the thread has been inside one ALSA call for longer than a device
+// takes to answer.
+bool Hung(const Shared& s) {
+    const SteadyClock::rep busy = s.busySince.load(std::memory_order_acquire);
+    return busy != 0 && SteadyClock::now() >= SteadyClock::time_point(SteadyClock::duration(busy)) + kAnswerTime;
 }
 
 // Marks the thread as inside ALSA for the scope.
@@ -149,9 +213,9 @@ private:
     void Close();
     void Loop();
     void Apply(std::unique_lock<std::mutex>& lock, bool* running);
-    void Transfer(std::size_t got);
+    std::size_t Transfer(std::size_t got);
     void WriteAll();
-    void ReadAll();
+    std::size_t ReadAll();
     bool Recover(int err);
     void Suspend();
     void Resume();
@@ -168,7 +232,7 @@ private:
     bool canPause_ = false;
     std::vector<std::uint8_t> data_;
     bool paused_ = false;  // snd_pcm_pause in effect
-    bool broken_ = false;  // the PCM failed for good: keep time without it
+    bool broken_ = false;  // the PCM failed for good
     SteadyClock::time_point paceStart_{};
     std::uint64_t paceFrames_ = 0;
 };
@@ -200,6 +264,11 @@ void PcmThread::Main() {
     std::lock_guard lock(s_->mutex);
     s_->finished = true;
     s_->cv.notify_all();
+    if (s_->abandoned) {
+        StuckPcms& stuck = Stuck();
+        std::lock_guard stuckLock(stuck.mutex);
+        stuck.names.erase(stuck.names.find({s_->config, s_->name}));
+    }
 }
 
 MMRESULT PcmThread::Open() {
@@ -252,6 +321,13 @@ void PcmThread::Loop() {
     bool running = false;
     for (;;) {
         if (s_->quit) return;
+        if (broken_) {
+            // Failed for good: requests are answered, nothing moves any more.
+            s_->applied = s_->requested;
+            s_->cv.notify_all();
+            s_->cv.wait(lock, [this] { return s_->quit || s_->applied != s_->requested; });
+            continue;
+        }
         if (s_->applied != s_->requested) {
             Apply(lock, &running);
             continue;
@@ -262,10 +338,15 @@ void PcmThread::Loop() {
         }
         const std::size_t got = s_->output ? s_->port->Read(data_.data(), data_.size()) : 0;
         lock.unlock();
-        Transfer(got);
+        const std::size_t moved = Transfer(got);
         lock.lock();
         if (s_->quit) return;
-        if (!s_->output) s_->port->Write(data_.data(), data_.size());
+        if (!s_->output) s_->port->Write(data_.data(), moved);
+        if (broken_) {
+            s_->broken.store(true, std::memory_order_release);
+            s_->port->Alert();
+            continue;
+        }
         s_->port->Advance(period_);
         s_->port->Progress();
         paceFrames_ += period_;
@@ -323,17 +404,13 @@ void PcmThread::RestartPacing() {
 }
 
 // One period: output plays the got bytes of the ring and silence for what
-// they lack; input fills data_ with what it captured.
-void PcmThread::Transfer(std::size_t got) {
+// they lack; input fills data_ and returns the bytes it captured.
+std::size_t PcmThread::Transfer(std::size_t got) {
     InsideAlsa inside(*s_);
-    if (s_->output) {
-        std::memset(data_.data() + got, silence_, data_.size() - got);
-        if (!broken_) WriteAll();
-    } else if (!broken_) {
-        ReadAll();
-    } else {
-        std::memset(data_.data(), silence_, data_.size());
-    }
+    if (!s_->output) return ReadAll();
+    std::memset(data_.data() + got, silence_, data_.size() - got);
+    WriteAll();
+    return got;
 }
 
 void PcmThread::WriteAll() {
@@ -360,7 +437,7 @@ void PcmThread::WriteAll() {
     }
 }
 
-void PcmThread::ReadAll() {
+std::size_t PcmThread::ReadAll() {
     std::uint8_t* p = data_.data();
     snd_pcm_uframes_t got = 0;
     int failures = 0;
@@ -374,14 +451,15 @@ void PcmThread::ReadAll() {
             failures = 0;
         } else if (++failures > 8 || !Recover(static_cast<int>(r))) {
             broken_ = true;
-            std::memset(p, silence_, (period_ - got) * frameBytes_);
-            return;
+            break;
         }
     }
+    return std::size_t{got} * frameBytes_;
 }
 
 // Underrun or overrun: prepare again. Suspended (the machine slept): resume,
-// or prepare when the device cannot.
+// or prepare when the device cannot. Anything else (-ENODEV: the device is
+// gone; -EBADFD) fails the device for good.
 bool PcmThread::Recover(int err) {
     if (err == 0 || err == -EINTR || err == -EAGAIN) return true;
     if (err == -EPIPE) return snd_pcm_prepare(pcm_) == 0;
@@ -396,7 +474,7 @@ bool PcmThread::Recover(int err) {
     return false;
 }
 
-// Devices that never block (the "null" PCM, a broken device) would run as
+// Devices that never block (the "null" PCM) would run as
 // fast as the processor: keep within one device buffer of the wall clock.
 void PcmThread::Pace(std::unique_lock<std::mutex>& lock) {
     const std::uint64_t ahead = s_->output ? buffer_ : period_;
@@ -428,9 +506,7 @@ std::shared_ptr<Shared> Launch(Job job, const std::string& name, const std::stri
 MMRESULT AwaitOpen(Shared& s, SteadyClock::duration bound = kAnswerTime) {
     std::unique_lock lock(s.mutex);
     if (WaitForAnswer(s, lock, [&s] { return s.opened; }, bound)) return s.result;
-    s.quit = true;
-    s.port = nullptr;
-    s.cv.notify_all();
+    LetGo(s);
     return MMSYSERR_ERROR;
 }
 
@@ -465,7 +541,11 @@ public:
         // Waits for the PCM to be closed, so that the device can be opened
         // again at once.
         if (!failed_ && !WaitForAnswer(*s_, lock, [this] { return s_->finished; })) failed_ = true;
+        LetGo(*s_);
         return !failed_;
+    }
+    MMRESULT Failed() const override {
+        return s_->broken.load(std::memory_order_acquire) || Hung(*s_) ? MMSYSERR_ERROR : MMSYSERR_NOERROR;
     }
 
 private:
@@ -510,13 +590,17 @@ public:
     }
 
     MMRESULT Query(WaveDirection direction, unsigned deviceId, const WAVEFORMATEX& format) override {
-        const auto shared = Launch(Job::Query, Name(direction, deviceId), config_, direction, format, nullptr);
+        const std::string name = Name(direction, deviceId);
+        if (IsStuck(config_, name)) return MMSYSERR_ERROR;
+        const auto shared = Launch(Job::Query, name, config_, direction, format, nullptr);
         return shared ? AwaitOpen(*shared) : MMSYSERR_NOMEM;
     }
 
     MMRESULT Open(WaveDirection direction, unsigned deviceId, const WAVEFORMATEX& format, WavePort& port,
                   std::unique_ptr<WaveStream>* stream) override {
-        auto shared = Launch(Job::Run, Name(direction, deviceId), config_, direction, format, &port);
+        const std::string name = Name(direction, deviceId);
+        if (IsStuck(config_, name)) return MMSYSERR_ERROR;
+        auto shared = Launch(Job::Run, name, config_, direction, format, &port);
         if (!shared) return MMSYSERR_NOMEM;
         if (const MMRESULT r = AwaitOpen(*shared)) return r;
         *stream = std::make_unique<AlsaStream>(std::move(shared));
@@ -578,11 +662,13 @@ private:
 }  // namespace
 
 std::unique_ptr<WaveBackend> MakeAlsaWaveBackend(std::string config) {
+    RouteAlsaErrors();
     return std::make_unique<AlsaBackend>(std::move(config));
 }
 
 std::unique_ptr<WaveBackend> MakeAlsaWaveBackend(std::vector<std::string> outputs, std::vector<std::string> inputs,
                                                  std::string config) {
+    RouteAlsaErrors();
     return std::make_unique<AlsaBackend>(std::move(outputs), std::move(inputs), std::move(config));
 }
 

@@ -28,6 +28,8 @@ public:
     }
     bool Answering() const { return !sim.silent_.count({Index(port.Direction()), device}); }
     bool SetRate(std::uint32_t) override { return nativeRate; }
+    MMRESULT Failed() const override { return failure; }
+    bool Moving() const { return running && Answering() && failure == MMSYSERR_NOERROR; }
 
     // Moves the device's time on by frames, stepping to each point the core
     // waits for, so that completions land on the exact frame they are due.
@@ -45,6 +47,7 @@ public:
     const std::uint32_t period;
     const bool nativeRate;
     bool running = false;
+    MMRESULT failure = MMSYSERR_NOERROR;
 };
 
 namespace {
@@ -66,7 +69,7 @@ std::uint64_t Step(std::uint64_t left, std::uint64_t toWake) {
 template <typename Move>
 void SimWave::Stream::Run(std::uint64_t frames, Move move) {
     port.Service();
-    while (frames > 0 && running && Answering()) {
+    while (frames > 0 && Moving()) {
         const std::uint64_t n = move(Step(frames, port.FramesToNextWake()));
         port.Advance(n);
         frames -= n;
@@ -76,7 +79,7 @@ void SimWave::Stream::Run(std::uint64_t frames, Move move) {
 
 template <typename Advance>
 bool SimWave::Stream::RunToHeadDone(Advance advance) {
-    if (!running || !Answering()) return false;
+    if (!Moving()) return false;
     const WAVEHDR* head = port.Head();
     if (!head) return false;
     while (port.Head() == head) {
@@ -113,6 +116,14 @@ void SimWave::Fail(const std::string& pattern, MMRESULT result, int times) {
 void SimWave::ClearFailures() { failures_.clear(); }
 
 void SimWave::StopAnswering(WaveDirection direction, unsigned device) { silent_.insert({Index(direction), device}); }
+
+void SimWave::FailDevice(WaveDirection direction, unsigned device, MMRESULT error) {
+    for (Stream* s : streams_) {
+        if (s->port.Direction() != direction || s->device != device) continue;
+        s->failure = error;
+        s->port.Service();
+    }
+}
 
 void SimWave::SetCallLog(bool on) { callLog_ = on; }
 

@@ -52,6 +52,10 @@ public:
     // that blocks for good: it moves no more frames, and the layer's requests
     // to it (start, stop, flush, close) get no answer.
     void StopAnswering(WaveDirection direction, unsigned device);
+    // The open streams of device `device` fail for good with error, as a
+    // device that is pulled out while it runs: the layer notices at once
+    // (GUI thread), and they move no more frames.
+    void FailDevice(WaveDirection direction, unsigned device, MMRESULT error);
     // The call log is on from the start. A benchmark turns it off, and the
     // layer then builds no call lines, as with a real device, while no
     // failure is set.

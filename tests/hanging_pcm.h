@@ -7,7 +7,8 @@
 //   "tvhang_in":  capture read from the FIFO "in.fifo".
 // Held open by the test (without reading or writing), a FIFO lets the PCM
 // open and blocks its first read, or its writes once the pipe is full;
-// otherwise the PCM blocks in its open.
+// otherwise the PCM blocks in its open. Served, the FIFOs are read and fed
+// by a thread of the test, and the device runs until the serving stops.
 
 #include "platform/wave_alsa.h"
 
@@ -20,7 +21,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -51,10 +56,37 @@ public:
         return fds_[0] >= 0 && ::ioctl(fds_[0], FIONREAD, &waiting) == 0 ? waiting : 0;
     }
 
-    // Reads and writes the FIFOs until every thread of the ALSA backend has
-    // finished, those they held included, or ms have passed; false then.
-    // Runs the event loop meanwhile.
+    // Reads what is played and feeds the capture with ServedByte(0), (1) ...
+    // from a thread of its own, until StopServing. The FIFOs stay held.
+    void Serve() {
+        if (fds_[0] < 0) Hold();
+        StopServing();
+        serving_ = true;
+        // Full from the start, so that no read of the capture is cut short.
+        Feed();
+        server_ = std::thread([this] {
+            char bytes[4096];
+            while (serving_) {
+                while (::read(fds_[0], bytes, sizeof bytes) > 0) {
+                }
+                Feed();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    // From now on the device hangs: its writes fill the pipe, its reads find
+    // nothing more.
+    void StopServing() {
+        serving_ = false;
+        if (server_.joinable()) server_.join();
+    }
+    static char ServedByte(std::uint64_t i) { return char((i * 7 + 13) % 251); }
+
+    // Stops the serving, then reads and writes the FIFOs until every thread
+    // of the ALSA backend has finished, those they held included, or ms have
+    // passed; false then. Runs the event loop meanwhile.
     bool Release(int ms = 10000) {
+        StopServing();
         if (fds_[0] < 0) Hold();
         QElapsedTimer timer;
         timer.start();
@@ -70,16 +102,35 @@ public:
     }
 
 private:
+    // Fills the capture's pipe, in small pieces so that it stays full.
+    void Feed() {
+        char bytes[256];
+        for (;;) {
+            for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = ServedByte(fed_ + i);
+            const ssize_t n = ::write(fds_[1], bytes, sizeof bytes);
+            if (n <= 0) return;
+            fed_ += std::uint64_t(n);
+        }
+    }
+
     // Read-write, it needs no peer to open; never read, it lets the writes
     // stop once the pipe is full.
     void Hold() {
-        for (int i = 0; i < 2; ++i) fds_[i] = ::open(fifos_[i].c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        // A small pipe fills soon.
-        if (fds_[0] >= 0) ::fcntl(fds_[0], F_SETPIPE_SZ, 4096);
+        // A small pipe fills soon, and what the capture has not read yet
+        // after the serving stopped lasts a moment only. The capture's has
+        // two pages, so that it can be fed while it is read.
+        const int sizes[2] = {4096, 8192};
+        for (int i = 0; i < 2; ++i) {
+            fds_[i] = ::open(fifos_[i].c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fds_[i] >= 0) ::fcntl(fds_[i], F_SETPIPE_SZ, sizes[i]);
+        }
     }
 
     const std::string fifos_[2];  // output, input
     int fds_[2] = {-1, -1};
+    std::atomic<bool> serving_{false};
+    std::thread server_;
+    std::uint64_t fed_ = 0;  // bytes fed to the capture
 };
 
 }  // namespace testing_support

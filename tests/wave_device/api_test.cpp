@@ -328,14 +328,18 @@ TEST_F(SimWaveTest, ADeviceThatStopsAnsweringFailsEveryCallButHandsItsBuffersBac
     sim->StopAnswering(platform::WaveDirection::Output, 0);
     sim->AdvanceOutput(out, 2000);
     EXPECT_FALSE(Done(a));
+    // The pause gets no answer: the device fails, and hands back what it held
+    // after telling so.
     EXPECT_EQ(waveOutPause(out), MMSYSERR_ERROR);
-    EXPECT_EQ(waveOutClose(out), WAVERR_STILLPLAYING);
-    EXPECT_EQ(waveOutReset(out), MMSYSERR_ERROR);
     EXPECT_TRUE(Done(a) && Done(b));
+    EXPECT_EQ(waveOutReset(out), MMSYSERR_ERROR);
     Deliver();
-    ASSERT_EQ(window.got.size(), 2u);
-    EXPECT_EQ(window.got[0].header, &a.header);
-    EXPECT_EQ(window.got[1].header, &b.header);
+    ASSERT_EQ(window.got.size(), 3u);
+    EXPECT_EQ(window.got[0].id, platform::MM_WOM_FAILED);
+    EXPECT_EQ(window.got[0].handle, Value(out));
+    EXPECT_EQ(window.got[0].result, MMSYSERR_ERROR);
+    EXPECT_EQ(window.got[1].header, &a.header);
+    EXPECT_EQ(window.got[2].header, &b.header);
     EXPECT_EQ(waveOutWrite(out, &a.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
     EXPECT_FALSE(a.header.dwFlags & WHDR_INQUEUE);
     EXPECT_EQ(waveOutUnprepareHeader(out, &a.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
@@ -362,6 +366,71 @@ TEST_F(SimWaveTest, ADeviceThatStopsAnsweringFailsEveryCallButHandsItsBuffersBac
     EXPECT_TRUE(Done(c));
     EXPECT_EQ(waveInClose(in), MMSYSERR_ERROR);
     EXPECT_TRUE(sim->OpenInputs().empty());
+}
+
+// A running device that fails with an error of its own: the layer tells the
+// window at once with that error, then hands back every queued buffer in
+// order, input with the bytes captured until then; a device opened without
+// a window only marks its buffers done.
+TEST_F(SimWaveTest, ARunningDeviceThatFailsIsToldFirstThenHandsEveryBufferBack) {
+    HWAVEOUT out = OpenOut();
+    Buffer a(Ramp16(100)), b(Ramp16(100, 7));
+    Write(out, a);
+    Write(out, b);
+    sim->AdvanceOutput(out, 30);
+    sim->FailDevice(platform::WaveDirection::Output, 0, MMSYSERR_NODRIVER);
+    EXPECT_TRUE(Done(a) && Done(b));
+    EXPECT_EQ(sim->Played(0), a.Bytes().substr(0, 60));
+    sim->AdvanceOutput(out, 100);
+    EXPECT_EQ(sim->Played(0).size(), 60u) << "a failed device moved on";
+
+    const WAVEFORMATEX f = Format(8000, 16, 1);
+    HWAVEIN in = OpenIn();
+    Buffer c(std::string(8, '.')), d(std::string(8, '.'));
+    Add(in, c);
+    Add(in, d);
+    sim->AppendInput(0, "ABCDEFGHIJKL");
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    sim->AdvanceInput(in, 5);
+    HWAVEIN quiet = nullptr;
+    sim->SetDevices(platform::WaveDirection::Input, {"Line in", "Microphone"});
+    ASSERT_EQ(waveInOpen(&quiet, 1, &f, nullptr, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    Buffer e(std::string(8, '.'));
+    Add(quiet, e);
+    sim->FailDevice(platform::WaveDirection::Input, 0, MMSYSERR_ERROR);
+    sim->FailDevice(platform::WaveDirection::Input, 1, MMSYSERR_ERROR);
+    EXPECT_EQ(c.Bytes(), "ABCDEFGH");
+    EXPECT_EQ(d.header.dwBytesRecorded, 2u);
+    EXPECT_EQ(d.Bytes().substr(0, 2), "IJ");
+    EXPECT_TRUE(Done(d) && Done(e));
+
+    Deliver();
+    ASSERT_EQ(window.got.size(), 6u);
+    EXPECT_EQ(window.got[0].id, platform::MM_WOM_FAILED);
+    EXPECT_EQ(window.got[0].handle, Value(out));
+    EXPECT_EQ(window.got[0].result, MMSYSERR_NODRIVER);
+    EXPECT_EQ(window.got[1].header, &a.header);
+    EXPECT_EQ(window.got[2].header, &b.header);
+    EXPECT_EQ(window.got[3].header, &c.header);  // full before the failure
+    EXPECT_EQ(window.got[4].id, platform::MM_WIM_FAILED);
+    EXPECT_EQ(window.got[4].handle, Value(in));
+    EXPECT_EQ(window.got[5].header, &d.header);
+
+    // Failed for good; reset, unprepare and close still do their part.
+    EXPECT_EQ(waveOutWrite(out, &a.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
+    EXPECT_EQ(waveInAddBuffer(in, &c.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
+    EXPECT_EQ(waveInStart(in), MMSYSERR_ERROR);
+    EXPECT_EQ(waveInReset(in), MMSYSERR_ERROR);
+    EXPECT_EQ(waveInUnprepareHeader(in, &c.header, sizeof(WAVEHDR)), MMSYSERR_ERROR);
+    EXPECT_FALSE(c.header.dwFlags & WHDR_PREPARED);
+    for (HWAVEIN h : {in, quiet}) {
+        EXPECT_EQ(waveInClose(h), MMSYSERR_ERROR);
+        EXPECT_EQ(waveInClose(h), MMSYSERR_INVALHANDLE);
+    }
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_ERROR);
+    EXPECT_TRUE(sim->OpenOutputs().empty());
+    Deliver();
+    EXPECT_EQ(window.got.size(), 6u) << "a device told more than once";
 }
 
 }  // namespace

@@ -33,26 +33,42 @@ inline WAVEFORMATEX Format(std::uint32_t rate, std::uint16_t bits, std::uint16_t
 struct Message {
     int id;
     std::uintptr_t handle;
-    WAVEHDR* header;
+    WAVEHDR* header;  // null for a failure
+    MMRESULT result = MMSYSERR_NOERROR;  // a failure's
 };
 
-// Receives MM_WOM_DONE and MM_WIM_DATA the way the main window does.
+// Receives the buffer and failure messages the way the main window does.
 class Window : public QObject {
 public:
     std::vector<Message> got;
     std::function<void(const Message&)> onMessage;
 
+    // The buffer messages, without the failures.
+    std::vector<Message> Completions() const {
+        std::vector<Message> done;
+        for (const Message& m : got)
+            if (m.header) done.push_back(m);
+        return done;
+    }
+
 protected:
     bool event(QEvent* e) override {
         using platform::MessageEvent;
-        if (e->type() == MessageEvent::EventType(platform::MM_WOM_DONE) ||
-            e->type() == MessageEvent::EventType(platform::MM_WIM_DATA)) {
-            const auto* m = static_cast<MessageEvent*>(e);
+        const auto* m = dynamic_cast<const MessageEvent*>(e);
+        if (!m) return QObject::event(e);
+        switch (m->Message) {
+        case platform::MM_WOM_DONE:
+        case platform::MM_WIM_DATA:
             got.push_back({m->Message, m->WParam, reinterpret_cast<WAVEHDR*>(m->LParam)});
-            if (onMessage) onMessage(got.back());
-            return true;
+            break;
+        case platform::MM_WOM_FAILED:
+        case platform::MM_WIM_FAILED:
+            got.push_back({m->Message, m->WParam, nullptr, static_cast<MMRESULT>(m->LParam)});
+            break;
+        default: return QObject::event(e);
         }
-        return QObject::event(e);
+        if (onMessage) onMessage(got.back());
+        return true;
     }
 };
 
