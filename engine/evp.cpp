@@ -127,12 +127,15 @@ void TFormMain::MakeEvp() {
     const bool ended = AbortEvp || PlayState != psMakeEvp;
 
     if (ended && PlayState == psMakeEvp) StopAudio();
-    if (!ended && BuffersQueued == 0) StopAudio();  // every write failed
+    const bool refused = !ended && BuffersQueued == 0;  // every write failed
+    if (refused) StopAudio();
     if (PlayState != psMakeEvp) {
         // The queued buffers come back through the general branch; with none
         // queued no completion will come, so the ring is closed here.
+        const MMRESULT error = RefusedWrite;
         if (BuffersQueued == 0) CloseDrainedRing();
         ReplayDeferredCompletions();
+        if (refused && error != MMSYSERR_NOERROR) ShowWaveOutError(error);
         return;
     }
     ShowSoundingSymbol();
@@ -239,8 +242,11 @@ void TFormMain::RefillEvpSlot(std::int32_t slot) {
         ShowSoundingSymbol();
         return;
     }
-    if (PlayState == psMakeEvp) StopAudio();  // the device refused every buffer
+    const bool refused = PlayState == psMakeEvp;  // the device refused every buffer
+    const MMRESULT error = RefusedWrite;
+    if (refused) StopAudio();
     if (BuffersQueued == 0 && WaveOutHandle) CloseDrainedRing();
+    if (refused && error != MMSYSERR_NOERROR) ShowWaveOutError(error);
 }
 
 void TFormMain::NoteLastHeardSegment() {

@@ -43,6 +43,7 @@ void RingState::ResetRing(std::int32_t count) {
     BufferCount = count;
     BuffersQueued = 0;
     RingFront = 0;
+    RefusedWrite = MMSYSERR_NOERROR;
     DeferredCompletions.clear();
 }
 
@@ -53,11 +54,13 @@ MMRESULT RingState::WriteRingSlot(std::int32_t slot, std::uint8_t* data, std::ui
     header.dwBufferLength = bytes;
     header.dwUser = user;
     MMRESULT result = waveOutPrepareHeader(WaveOutHandle, &header, sizeof header);
-    if (result != MMSYSERR_NOERROR) return result;
-    result = waveOutWrite(WaveOutHandle, &header, sizeof header);
-    if (result != MMSYSERR_NOERROR) {
+    if (result == MMSYSERR_NOERROR) {
+        result = waveOutWrite(WaveOutHandle, &header, sizeof header);
         // Only a buffer the device took comes back; the slot is free again.
-        waveOutUnprepareHeader(WaveOutHandle, &header, sizeof header);
+        if (result != MMSYSERR_NOERROR) waveOutUnprepareHeader(WaveOutHandle, &header, sizeof header);
+    }
+    if (result != MMSYSERR_NOERROR) {
+        RefusedWrite = result;
         return result;
     }
     RingOrder[(RingFront + BuffersQueued) % kRingSlots] = slot;

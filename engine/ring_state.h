@@ -24,6 +24,9 @@ struct RingState {
     // slots need not be the order of the ring.
     std::int32_t RingOrder[kRingSlots] = {};
     std::int32_t RingFront = 0;
+    // The last write the device refused since the ring was reset: a run
+    // whose every write is refused ends with its box.
+    MMRESULT RefusedWrite = MMSYSERR_NOERROR;
 
     // A random source may pump messages while the pre-fill or a refill
     // chooses a segment. Completions delivered then are only kept, and

@@ -33,8 +33,10 @@ void TFormMain::PlaySequences(SEQUENCE* first, std::int32_t count) {
     waveOutPause(WaveOutHandle);
     FillFreeSlots(0, &TFormMain::QueueSequenceSegment, &TFormMain::ReplayFillGoing);
     if (BuffersQueued == 0) {
-        // Every entry to play was empty.
+        // Every entry to play was empty, or the device refused every write.
+        const MMRESULT error = RefusedWrite;
         CloseOutputDevice();
+        if (error != MMSYSERR_NOERROR) ShowWaveOutError(error);
         return;
     }
     ShowSoundingSymbol();
@@ -88,5 +90,8 @@ void TFormMain::SequenceReplayStep(std::int32_t slot) {
         ShowSoundingSymbol();
         return;
     }
+    // The replay has played out, or the device refused every write.
+    const MMRESULT error = ReplayFillGoing() ? RefusedWrite : MMSYSERR_NOERROR;
     CloseDrainedRing();
+    if (error != MMSYSERR_NOERROR) ShowWaveOutError(error);
 }

@@ -181,13 +181,30 @@ TEST_F(ReentranceTest, FailingSourceWithItsBoxStopsTheRunAndLogsNoLineForTheFail
     EXPECT_EQ(sim->Played(0), Frames(0, 800) + Frames(0, 800));
 }
 
+// A run whose every write is refused ends as a refused Play does: with the
+// box of the device's error, once, and the device closed.
 TEST_F(ReentranceTest, WritesTheDeviceRefusesDoNotKeepItOpen) {
-    sim->Fail("waveOutWrite", MMSYSERR_NOMEM);
-    source.defaultResult = 0;
-    FormMain->ButtonRndPlay->click();
-    Deliver();
-    EXPECT_TRUE(Drained());
-    EXPECT_EQ(Calls("waveOutClose"), 1);
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "at a refill" : "at the start");
+        ui.boxes.clear();
+        source.defaultResult = 0;
+        if (!started) sim->Fail("waveOutWrite", MMSYSERR_NOMEM);
+        ui.AnswerBox(platform::IDOK);
+        FormMain->ButtonRndPlay->click();
+        if (started) {
+            ASSERT_EQ(FormMain->PlayState, psMakeEvp);
+            sim->Fail("waveOutWrite", MMSYSERR_NOMEM);
+            while (FormMain->BuffersQueued > 0 && sim->CompleteHead(FormMain->WaveOutHandle)) Deliver();
+        }
+        Deliver();
+        EXPECT_TRUE(Drained());
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "Wave Out Error");
+        EXPECT_EQ(ui.boxes[0].text, "There is not enough memory for the sound device.");
+        EXPECT_EQ(FormMain->WaveOutHandle, nullptr);
+        sim->ClearFailures();
+    }
+    EXPECT_EQ(Calls("waveOutClose"), 2);
 }
 
 }  // namespace

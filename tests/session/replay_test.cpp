@@ -157,6 +157,34 @@ TEST_F(ReplayTest, RefusedWriteSkipsItsSegmentAndTheRingFillsAgain) {
     ExpectIdleAgain();
 }
 
+// Every write refused, at the start or at a refill, ends the replay with the
+// box of the device's error, once.
+TEST_F(ReplayTest, AReplayWhoseEveryWriteIsRefusedEndsWithTheBox) {
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "at a refill" : "at the start");
+        ui.boxes.clear();
+        // So many segments that some are left when the ring runs dry: each
+        // refill passes over as many as it has free slots.
+        std::vector<SegmentSpec> many;
+        for (int k = 0; k < 300; ++k) many.push_back({k % 100, 5, k + 1, "", false, k});
+        f->SessionCurrent = Link(many);
+        RefreshSessionCommands();
+        if (!started) sim->Fail("waveOutWrite", MMSYSERR_NOMEM);
+        ui.AnswerBox(platform::IDOK);
+        f->ButtonSessionPlaySeq->click();
+        if (started) {
+            ASSERT_EQ(f->BuffersQueued, 20);
+            sim->Fail("waveOutWrite", MMSYSERR_NOMEM);
+            Drain();
+        }
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "Wave Out Error");
+        EXPECT_EQ(ui.boxes[0].text, "There is not enough memory for the sound device.");
+        ExpectIdleAgain();
+        sim->ClearFailures();
+    }
+}
+
 TEST_F(ReplayTest, SessionMenuItemsStartTheSameReplays) {
     const std::vector<SegmentSpec> a = Segments(2, 10);
     const std::vector<SegmentSpec> b = Segments(3, 300);
