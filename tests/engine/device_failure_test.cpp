@@ -37,18 +37,6 @@ protected:
         EXPECT_EQ(ui.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
     }
 
-    struct Heard {
-        std::int32_t number;
-        std::int32_t position;
-        std::int32_t length;
-        bool operator==(const Heard&) const = default;
-    };
-    static std::vector<Heard> Segments(const TFormMain::SEQUENCE* entry) {
-        std::vector<Heard> out;
-        for (const TFormMain::SEGMENT* s = entry ? entry->Segments : nullptr; s; s = s->Next)
-            out.push_back({s->Number, s->Position, s->Length});
-        return out;
-    }
     // An EVP of 100 ms segments recorded into the session: seven queued,
     // five of them played.
     void RecordSevenSegments() {

@@ -120,6 +120,21 @@ private:
     }
 };
 
+// A segment of a session entry as heard: its number, position and length.
+struct Heard {
+    std::int32_t number;
+    std::int32_t position;
+    std::int32_t length;
+    bool operator==(const Heard&) const = default;
+};
+
+inline std::vector<Heard> Segments(const TFormMain::SEQUENCE* entry) {
+    std::vector<Heard> out;
+    for (const TFormMain::SEGMENT* s = entry ? entry->Segments : nullptr; s; s = s->Next)
+        out.push_back({s->Number, s->Position, s->Length});
+    return out;
+}
+
 // Runs posted events until none are left, also those posted by handlers.
 inline void Deliver() {
     for (int i = 0; i < 8; ++i) QCoreApplication::sendPostedEvents();

@@ -19,18 +19,6 @@ protected:
         ui.AnswerModal([result](QDialog&) { return result; });
     }
 
-    struct Heard {
-        std::int32_t number;
-        std::int32_t position;
-        std::int32_t length;
-        bool operator==(const Heard&) const = default;
-    };
-    static std::vector<Heard> Segments(const TFormMain::SEQUENCE* entry) {
-        std::vector<Heard> out;
-        for (const TFormMain::SEGMENT* s = entry ? entry->Segments : nullptr; s; s = s->Next)
-            out.push_back({s->Number, s->Position, s->Length});
-        return out;
-    }
     void StopAndDrain() {
         FormMain->ButtonStop->click();
         Deliver();

@@ -103,10 +103,7 @@ TEST_F(AlsaHang, PlaybackBlockedInAWriteFailsWithinTheBoundAndHandsEveryBufferBa
     ASSERT_EQ(Timed("open", [&] { return waveOutOpen(&h, 0, &f, &window, 0, CALLBACK_WINDOW); }), MMSYSERR_NOERROR);
     std::vector<Buffer> buffers;
     for (int i = 0; i < 8; ++i) buffers.emplace_back(Ramp16(2000, i));  // 250 ms each
-    for (Buffer& b : buffers) {
-        ASSERT_EQ(waveOutPrepareHeader(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-        ASSERT_EQ(waveOutWrite(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-    }
+    ASSERT_TRUE(WriteAll(h, buffers));
     // The pipe of 4096 bytes fills; the device's thread then blocks in its
     // write for good.
     QElapsedTimer filling;
@@ -166,10 +163,7 @@ TEST_F(AlsaHang, APlaybackWhoseDeviceStopsMidRunFailsWithoutACall) {
     ASSERT_EQ(waveOutOpen(&h, 0, &f, &window, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
     std::vector<Buffer> buffers;
     for (int i = 0; i < 12; ++i) buffers.emplace_back(Ramp16(2000, i));  // 250 ms each
-    for (Buffer& b : buffers) {
-        ASSERT_EQ(waveOutPrepareHeader(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-        ASSERT_EQ(waveOutWrite(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-    }
+    ASSERT_TRUE(WriteAll(h, buffers));
     QElapsedTimer playing;
     playing.start();
     while (window.got.empty() && playing.elapsed() < 3000)

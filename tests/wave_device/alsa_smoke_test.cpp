@@ -82,10 +82,7 @@ TEST_F(AlsaNull, PlaysBuffersInOrderThenResetsAndCloses) {
     std::vector<Buffer> buffers;
     for (int i = 0; i < 4; ++i) buffers.emplace_back(Ramp16(400, i * 1000));  // 50 ms each
     buffers.emplace_back("");
-    for (Buffer& b : buffers) {
-        ASSERT_EQ(waveOutPrepareHeader(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-        ASSERT_EQ(waveOutWrite(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-    }
+    ASSERT_TRUE(WriteAll(h, buffers));
     ASSERT_TRUE(WaitFor(buffers.size()));
     for (std::size_t i = 0; i < buffers.size(); ++i) {
         EXPECT_EQ(window.got[i].header, &buffers[i].header);
@@ -197,10 +194,7 @@ TEST_F(AlsaNull, AnErrorThePcmCannotRecoverFromFailsTheDeviceAtOnce) {
     ASSERT_EQ(waveOutOpen(&h, 0, &f, &window, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
     std::vector<Buffer> buffers;
     for (int i = 0; i < 4; ++i) buffers.emplace_back(Ramp16(8000, i));  // 1 s each
-    for (Buffer& b : buffers) {
-        ASSERT_EQ(waveOutPrepareHeader(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-        ASSERT_EQ(waveOutWrite(h, &b.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-    }
+    ASSERT_TRUE(WriteAll(h, buffers));
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(WaitFor(buffers.size() + 1));

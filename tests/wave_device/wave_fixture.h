@@ -88,6 +88,16 @@ struct Buffer {
     WAVEHDR header{};
 };
 
+// Prepares and writes every buffer in order; false at the first one the
+// device refuses.
+inline bool WriteAll(HWAVEOUT h, std::vector<Buffer>& buffers) {
+    for (Buffer& b : buffers)
+        if (waveOutPrepareHeader(h, &b.header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR ||
+            waveOutWrite(h, &b.header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
+            return false;
+    return true;
+}
+
 // n 16-bit mono frames counting up from first, little-endian.
 inline std::string Ramp16(int n, int first = 0, int step = 1) {
     std::string s;
