@@ -86,8 +86,8 @@ BENCHMARK(BM_Echo)->Args({16, 2})->Args({16, 1})->Args({8, 2})->Args({8, 1})->Un
 void BM_EchoShortDelay(benchmark::State& state) {
     const frame_t frames = Frames(state);
     // 1 ms at 44100 Hz: many short stretches, each echoing the one before,
-// too short for whole vectors; on 8-bit mono about 7x memcpy, beyond the
-// bound above, where the usual delays stay well within it.
+    // too short for whole vectors; on 8-bit mono about 7x memcpy, beyond the
+    // bound above, where the usual delays stay well within it.
     Run(state, [&](std::uint8_t* d) {
         AddFeedbackEcho(d, frames, int(state.range(1)), int(state.range(0)), 44, 50);
     });
