@@ -144,9 +144,11 @@ HttpReply HttpGet(const std::string& url) {
         if (result == CURLE_OPERATION_TIMEDOUT && !errorBuffer[0]) reply.error = "The request timed out.";
     } else if (status < 200 || status > 299) {
         reply.error = "The server replied with HTTP status " + std::to_string(status) + ".";
-        // The service explains a refusal in the first line of its body.
+        // The service explains a refusal in the first line of its body. It
+        // is quoted whole: it may quote the credentials it was sent, and a
+        // cut before they are masked could leave a part of them.
         const std::string first = reply.body.substr(0, reply.body.find_first_of("\r\n"));
-        if (!first.empty()) reply.error += " " + first.substr(0, 200);
+        if (!first.empty()) reply.error += " " + first;
     } else {
         reply.ok = true;
     }

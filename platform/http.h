@@ -3,7 +3,8 @@
 // a time-out, a scheme other than http or https, a certificate that does not
 // verify, a status other than success) comes back as an error message that
 // describes it. The message never repeats the address, so that a user name or
-// password written into it is not shown.
+// password written into it is not shown; it may quote the first line of a
+// refusal whole, which the caller masks and shortens.
 
 #include <string>
 

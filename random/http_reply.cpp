@@ -105,23 +105,30 @@ std::string Base64(std::string_view bytes) {
     return out;
 }
 
-}  // namespace
+// The user-info as the HTTP client reads it, which sends it as the
+// credentials: its authority ends at the first "/", "?" or "#", so an "@" in
+// the path or query ends no user-info of its own.
+std::string_view SentUserInfo(std::string_view address) {
+    std::string_view authority = address.substr(AuthorityStart(address));
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    const std::size_t at = authority.rfind('@');
+    return at == std::string_view::npos ? std::string_view() : authority.substr(0, at);
+}
 
-std::string WithoutUserInfo(std::string message, std::string_view address) {
-    const std::string_view userInfo = ServiceUserInfo(address);
-    if (userInfo.empty()) return message;
+// Every form in which a server may quote a user-info it was sent: as
+// written, as the client decodes it, its name and password, and its Basic
+// token, which always holds the ":".
+void AddUserInfoForms(std::string_view userInfo, std::vector<std::string>& forms) {
+    if (userInfo.empty()) return;
     const std::size_t colon = userInfo.find(':');
     const std::string_view name = userInfo.substr(0, colon);
     const std::string_view password = colon == std::string_view::npos ? std::string_view() : userInfo.substr(colon + 1);
     const std::string decodedName = PercentDecoded(name);
     const std::string decodedPassword = PercentDecoded(password);
     const std::string decoded = colon == std::string_view::npos ? decodedName : decodedName + ":" + decodedPassword;
-
-    // A server may quote what it was sent: the user-info as written, as the
-    // client decodes it, its name and password, and its Basic token, which
-    // always holds the ":".
-    std::vector<std::string> forms = {std::string(userInfo), decoded,        std::string(name),
-                                      std::string(password), decodedName,    decodedPassword};
+    for (std::string form : {std::string(userInfo), decoded, std::string(name), std::string(password), decodedName,
+                             decodedPassword})
+        forms.push_back(std::move(form));
     for (const std::string& credentials :
          {std::string(name) + ":" + std::string(password), decodedName + ":" + decodedPassword}) {
         const std::string token = Base64(credentials);
@@ -129,6 +136,18 @@ std::string WithoutUserInfo(std::string message, std::string_view address) {
         // Also where the padding was left off.
         forms.push_back(token.substr(0, token.find_last_not_of('=') + 1));
     }
+}
+
+}  // namespace
+
+std::string WithoutUserInfo(std::string message, std::string_view address) {
+    // Both readings of the address: the user-info up to the last "@", which
+    // keeps every part of a password, and the one the client really sends
+    // when the path or the query holds an "@" too.
+    std::vector<std::string> forms;
+    AddUserInfoForms(ServiceUserInfo(address), forms);
+    if (SentUserInfo(address) != ServiceUserInfo(address)) AddUserInfoForms(SentUserInfo(address), forms);
+    if (forms.empty()) return message;
     // The longer forms go first, so that a part replaced on its own cannot
     // leave the rest of a whole that holds it standing.
     std::stable_sort(forms.begin(), forms.end(),

@@ -27,7 +27,9 @@ std::string ServiceHost(std::string_view address);
 
 // message with every appearance of the address's user-info, of its user name
 // and of its password, each as written and percent-decoded, and of the Basic
-// token made of them, replaced by "***". A form shorter than three
+// token made of them, replaced by "***". Where the path or the query holds
+// an "@" too, the user-info that the HTTP client sends (its authority ends at
+// the first "/", "?" or "#") is masked as well. A form shorter than three
 // characters is left: it would blank out half the message's words.
 std::string WithoutUserInfo(std::string message, std::string_view address);
 

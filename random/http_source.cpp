@@ -3,6 +3,7 @@
 
 #include "app/main.h"
 #include "platform/application.h"
+#include "platform/byte_text.h"
 #include "platform/dialogs.h"
 #include "platform/http.h"
 #include "random/http_reply.h"
@@ -10,6 +11,12 @@
 #include "random/random_service.h"
 
 #include <iterator>
+
+namespace {
+// The status and the start of a refusal's first line, as much as a box
+// shows readably.
+constexpr std::size_t kShownErrorBytes = 250;
+}  // namespace
 
 const char* const TFormMain::DefaultRandomSourceHttp =
     "https://www.random.org/integers/?num=%num%&min=%min%&max=%max%&col=1&base=10&format=plain&rnd=new";
@@ -36,9 +43,11 @@ bool TFormMain::RefillRandomHttp(const QString& caption) {
     }
     if (!reply.ok) {
         AbortEvp = true;
-        platform::ErrorBox(this, "Failed to retrieve random numbers from the Internet: " +
-                                     // A user name and password in the address are never shown.
-                                     QString::fromStdString(WithoutUserInfo(reply.error, address)));
+        // A user name and password in the address are never shown: the
+        // message is masked whole, and only then cut to what a box shows.
+        const std::string masked = WithoutUserInfo(reply.error, address);
+        const std::string shown(platform::CutAtCharacter(masked, kShownErrorBytes));
+        platform::ErrorBox(this, "Failed to retrieve random numbers from the Internet: " + QString::fromStdString(shown));
         restoreCaption();
         return false;
     }

@@ -67,6 +67,11 @@ TEST(ServiceAddress, MessagesLoseEveryPartOfTheUserInfo) {
         {"http://bob:s3cret@h/", "Ym9iOnMzY3JldA==", "***"},
         // A "%" without two hex digits stays as it is.
         {"http://a%zzb:pw%41@h/", "a%zzb pwA YSV6emI6cHdB", "*** *** ***"},
+        // The client ends the authority at the first "/", "?" or "#" and
+        // sends alice:s3cret; the user-info up to the last "@" is masked too.
+        {"http://alice:s3cret@h.example/?mail=a@b.example", "no s3cret for alice: YWxpY2U6czNjcmV0",
+         "no *** for ***: ***"},
+        {"http://alice:s3cret@h.example#x@y", "wrong s3cret", "wrong ***"},
         {"http://h/", "h said no", "h said no"},
     };
     for (const auto& c : cases) EXPECT_EQ(WithoutUserInfo(c.message, c.address), c.shown) << c.address;
@@ -295,24 +300,32 @@ TEST_F(HttpSourceTest, CredentialsInTheAddressAreNeverShown) {
 
 TEST_F(HttpSourceTest, CredentialsThatTheServerQuotesBackAreNeverShown) {
     // The refusal's first line, which the box quotes, holds the Basic token
-    // the server got and the user name and password it decodes from it.
-    LoopbackHttpServer server([](const std::string&, const std::string& request) {
+    // the server got and the user name and password it decodes from it,
+    // after "pad=" dots where the path asks for them.
+    LoopbackHttpServer server([](const std::string& path, const std::string& request) {
         const std::string key = "Authorization: Basic ";
         const std::size_t at = request.find(key);
         const std::size_t from = at + key.size();
         const std::string token = at == std::string::npos ? "none" : request.substr(from, request.find("\r\n", from) - from);
         const QByteArray plain = QByteArray::fromBase64(QByteArray::fromStdString(token));
-        return LoopbackHttpServer::Reply(401, "Refused " + token + " of " + plain.toStdString() + "\n");
+        const std::size_t pad = path.find("pad=");
+        const std::string dots(pad == std::string::npos ? 0 : std::stoul(path.substr(pad + 4)), '.');
+        return LoopbackHttpServer::Reply(401, "Refused " + dots + token + " of " + plain.toStdString() + "\n");
     });
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     const struct {
         std::string address;
         std::vector<const char*> secrets;
+        std::size_t dots = 0;
     } cases[] = {
         {"http://us%65r:s%65cret99@" + host + "/", {"user", "secret99", "dXNlcjpzZWNyZXQ5OQ"}},
         {"http://bob:s3cret@" + host + "/", {"bob", "s3cret", "Ym9iOnMzY3JldA"}},
         // The client sends a name without a password with an empty one.
         {"http://bob@" + host + "/", {"bob", "Ym9iOg"}},
+        // An "@" in the query ends no user-info: the client sends bob:s3cret.
+        {"http://bob:s3cret@" + host + "/?mail=a@b.example", {"bob", "s3cret", "Ym9iOnMzY3JldA"}},
+        // A long line is shortened only once masked: no start of a token is left.
+        {"http://bob:s3cret@" + host + "/?pad=180", {"bob", "s3c", "Ym9iOnMz"}, 180},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -324,7 +337,8 @@ TEST_F(HttpSourceTest, CredentialsThatTheServerQuotesBackAreNeverShown) {
         ASSERT_EQ(ui.boxes.size(), 1u);
         const QString text = ui.boxes[0].text;
         EXPECT_TRUE(text.startsWith("Failed to retrieve random numbers from the Internet: "
-                                    "The server replied with HTTP status 401. Refused *** of ***"))
+                                    "The server replied with HTTP status 401. Refused " +
+                                    QString(c.dots, '.') + "*** of ***"))
             << text.toStdString();
         for (const char* secret : c.secrets) EXPECT_FALSE(text.contains(secret)) << text.toStdString();
     }
