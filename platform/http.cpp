@@ -101,6 +101,13 @@ HttpReply HttpGet(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, g_timeouts.stalledSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A name lookup runs on a thread of its own, which the cleanup after a
+    // stop or a time-out would otherwise join: a name server that does not
+    // answer would hold the window until the lookup gives up. The thread is
+    // left to end by itself.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
+#endif
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tromvale/2.5");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);

@@ -9,6 +9,7 @@
 #include "random_fixture.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
@@ -16,10 +17,45 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <dlfcn.h>
+#include <netdb.h>
 #include <thread>
 
 using namespace engine_test;
 using namespace random_test;
+
+namespace {
+
+// A name server that never answers, for one name: its lookup blocks until
+// the test lets it go (10 s at most), as getaddrinfo does while it waits
+// for a dead server. The HTTP client looks names up on a thread of its own.
+constexpr const char* kHungHost = "lookup-hangs.invalid";
+
+struct HungLookup {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    int running = 0;
+    std::function<void()> onEnter;
+};
+HungLookup g_hungLookup;
+
+}  // namespace
+
+// Stands in for the C library's lookup in this test binary.
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result) {
+    using Lookup = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto real = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (!node || std::strcmp(node, kHungHost) != 0) return real(node, service, hints, result);
+    std::unique_lock lock(g_hungLookup.mutex);
+    ++g_hungLookup.running;
+    if (g_hungLookup.onEnter) g_hungLookup.onEnter();
+    g_hungLookup.changed.wait_for(lock, std::chrono::seconds(10), [] { return g_hungLookup.released; });
+    --g_hungLookup.running;
+    g_hungLookup.changed.notify_all();
+    return EAI_AGAIN;
+}
 
 namespace {
 
@@ -346,6 +382,40 @@ TEST_F(HttpStopTest, ADumpGoesOnWithTheKeyOfTheDisabledStopAndEndsWithTheCloseBo
     EXPECT_TRUE(FormMain->isVisible());
     Deliver();
     EXPECT_FALSE(FormMain->isVisible());
+}
+
+TEST_F(HttpStopTest, StopEndsTheRunAtOnceWhileTheHostNameIsStillLookedUp) {
+    platform::SetHttpTimeouts({.connectMs = 8000, .stalledSeconds = 30, .totalMs = 30000});
+    {
+        std::lock_guard lock(g_hungLookup.mutex);
+        g_hungLookup.released = false;
+        g_hungLookup.onEnter = [] {
+            QMetaObject::invokeMethod(
+                qApp, [] { QTest::keyClick(FormMain->windowHandle(), Qt::Key_F8); }, Qt::QueuedConnection);
+        };
+    }
+    FormMain->SelectRandomSource(RndSrcHttp, QString(), QString("http://%1/").arg(kHungHost), false);
+    QElapsedTimer clock;
+    clock.start();
+    FormMain->ButtonRndPlay->click();
+    const qint64 elapsed = clock.elapsed();
+    bool lookupRan = false;
+    {
+        std::unique_lock lock(g_hungLookup.mutex);
+        lookupRan = g_hungLookup.running > 0;
+        g_hungLookup.released = true;
+        g_hungLookup.onEnter = nullptr;
+        g_hungLookup.changed.notify_all();
+        // The lookup's thread ends once it is let go.
+        g_hungLookup.changed.wait_for(lock, std::chrono::seconds(10), [] { return g_hungLookup.running == 0; });
+    }
+    EXPECT_TRUE(lookupRan) << "the stop came while the name was looked up";
+    // The lookup would have held the window for 10 s.
+    EXPECT_LT(elapsed, 3000) << "the window waited for the lookup";
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(FormMain->AbortEvp);
+    Deliver();
+    EXPECT_TRUE(Idle());
 }
 
 }  // namespace
