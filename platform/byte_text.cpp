@@ -192,6 +192,25 @@ QString ElideLongLines(const QString& text, qsizetype maxLineChars) {
     }
 }
 
+QString BreakLongRuns(const QString& text, qsizetype maxRun) {
+    constexpr QChar kZeroWidthSpace(0x200B);
+    QString out;
+    out.reserve(text.size());
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace() || c == kZeroWidthSpace) {
+            run = 0;
+        } else if (run >= maxRun && !c.isLowSurrogate()) {
+            out += kZeroWidthSpace;
+            run = 0;
+        }
+        out += c;
+        if (!c.isSpace() && c != kZeroWidthSpace) ++run;
+    }
+    return out;
+}
+
 QString FolderQtCanName(const QString& folder) {
     const qsizetype raw = FirstRawByte(folder);
     if (raw < 0) return folder;

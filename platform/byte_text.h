@@ -51,6 +51,11 @@ QString ElideMiddle(QStringView text, qsizetype maxChars);
 // Each line of text longer than maxLineChars elided in its middle: the start
 // of a message and the end of a quoted path both stay readable.
 QString ElideLongLines(const QString& text, qsizetype maxLineChars);
+// The text with a zero-width space after every maxRun UTF-16 units of a run
+// without white space (a surrogate pair is never split), so that a label
+// that wraps at words can also wrap a long path instead of running past its
+// edge. For the eye only: the text no longer names the file.
+QString BreakLongRuns(const QString& text, qsizetype maxRun);
 
 // The path is a regular file, or a link to one; a folder, or a link to one.
 bool IsFile(const QString& path);

@@ -23,6 +23,8 @@ FontDialogHandler g_fontDialogHandler;
 // megabytes; a line longer than any message of ours is a quoted name or
 // reply and keeps its start and end.
 constexpr qsizetype kMaxBoxLineChars = 1000;
+// Where a run without spaces may wrap in a box: about the width of a box's line.
+constexpr qsizetype kBoxRunChars = 60;
 }  // namespace
 
 int MessageBox(QWidget* owner, const QString& fullText, const QString& caption, unsigned flags) {
@@ -33,7 +35,9 @@ int MessageBox(QWidget* owner, const QString& fullText, const QString& caption, 
     box.setWindowTitle(caption);
     // Texts quote file names and the replies of servers: never markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    // A quoted path has no spaces to wrap at; the box would grow past the
+    // screen. The hooks above see the text as it reads.
+    box.setText(BreakLongRuns(text, kBoxRunChars));
     switch (flags & 0xF0) {
         case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
         case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -214,4 +214,28 @@ TEST(ByteText, ALongTextKeepsItsStartAndEndAroundAnEllipsis) {
     EXPECT_EQ(platform::ElideLongLines("two\nlines", 3), "two\nl" + ellipsis + "s");
 }
 
+TEST(ByteText, LongRunsGetPlacesToWrapAndNothingElseChanges) {
+    const QString zw(QChar(0x200B));
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // one character, two UTF-16 units
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"", ""},
+        {"tiny word stay", "tiny word stay"},
+        {"abcd", "abcd"},
+        {"abcde", "abcd" + zw + "e"},
+        {"abcdefghij", "abcd" + zw + "efgh" + zw + "ij"},
+        {"ab cdefgh\nijklm", "ab cdef" + zw + "gh\nijkl" + zw + "m"},
+        {"abc" + clef + "d", "abc" + clef + zw + "d"},
+        {"abcd" + zw + "efgh", "abcd" + zw + "efgh"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = platform::BreakLongRuns(c.text, 4);
+        EXPECT_EQ(shown, c.shown) << c.text.toStdString();
+        QString back = shown;
+        if (!c.text.contains(zw)) EXPECT_EQ(back.remove(zw), c.text);
+    }
+}
+
 }  // namespace
