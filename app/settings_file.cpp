@@ -512,6 +512,14 @@ SettingsLocation DefaultSettingsLocation() {
 
 namespace {
 
+// A reason for a box: the system's texts begin with a capital, and here
+// they go mid-sentence.
+QString MidSentence(const std::string& reason) {
+    QString text = QString::fromLocal8Bit(reason.c_str());
+    if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) text[0] = text[0].toLower();
+    return text;
+}
+
 SettingsLocation Location(const SettingsLocation& chosen) {
     return chosen.Path.isEmpty() ? DefaultSettingsLocation() : chosen;
 }
@@ -522,13 +530,14 @@ void TFormMain::LoadSettings() {
     const QString path = Location(SettingsFile).Path;
     const IniFile ini(Utf8(path));
     // Said once: every save of this run will be refused for the same reason.
-    if (!ini.ReadError().empty())
+    if (!ini.ReadError().empty()) {
         platform::MessageBox(this,
                              QString("The settings file \"%1\" cannot be read: %2.\n"
                                      "Tromvale starts with its default settings and will not save settings over "
                                      "this file.")
-                                 .arg(DisplayName(path), QString::fromLocal8Bit(ini.ReadError().c_str())),
+                                 .arg(DisplayName(path), MidSentence(ini.ReadError())),
                              "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+    }
     SettingsLoadState state;
     for (const SettingsKey& key : SettingsKeys(*this)) key.Load(ini, state);
 }
@@ -542,7 +551,7 @@ bool TFormMain::SaveSettings(QString* error) {
     if (ini.UpdateFile(&reason)) return true;
     if (error)
         *error = QString("Unable to write to \"%1\": %2")
-                     .arg(DisplayName(where.Path), QString::fromLocal8Bit(reason.c_str()));
+                     .arg(DisplayName(where.Path), MidSentence(reason));
     return false;
 }
 

@@ -665,13 +665,13 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsToldAtTheStartAndNeverReplaced) 
     };
     std::vector<Case> cases = {
         {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file", "fifo"},
-        {"folder", [](const fs::path& p) { fs::create_directory(p); }, std::strerror(EISDIR), "folder"},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "is a directory", "folder"},
         {"endless", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file", "endless"},
         {"too large",
          [&](const fs::path& p) { WriteBytes(p, kept + std::string(platform::IniFile::kMaxFileBytes, ';')); },
          "larger than 8388608 bytes", "too large"},
         // The box shows a folder name that is not UTF-8 as the caption does.
-        {"caf\xE9", [](const fs::path& p) { fs::create_directory(p); }, std::strerror(EISDIR),
+        {"caf\xE9", [](const fs::path& p) { fs::create_directory(p); }, "is a directory",
          QString::fromUtf8("caf\u00E9")},
         {"dangling link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "made.ini", p); }, "",
          "dangling link"},
@@ -683,7 +683,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsToldAtTheStartAndNeverReplaced) 
                              WriteBytes(p, kept);
                              fs::permissions(p, fs::perms::none);
                          },
-                         std::strerror(EACCES), "no permission"});
+                         "permission denied", "no permission"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         const fs::path folder = dir.path() / c.kind;
@@ -692,7 +692,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsToldAtTheStartAndNeverReplaced) 
         c.make(file);
         const auto before = fs::symlink_status(file).type();
         const std::string bytes =
-            fs::is_regular_file(file) && !fs::is_symlink(file) && c.reason != std::strerror(EACCES)
+            fs::is_regular_file(file) && !fs::is_symlink(file) && c.reason != "permission denied"
                 ? ReadBytes(file)
                 : "";
 
