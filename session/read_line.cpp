@@ -31,12 +31,6 @@ bool NextLine(std::string_view& rest, std::string_view& line) {
     return true;
 }
 
-std::string ReadLine(std::FILE* stream) {
-    std::string line;
-    ReadLine(stream, line);
-    return line;
-}
-
 void BlankControlCharacters(std::string& text) {
     for (char& c : text) {
         const auto u = static_cast<unsigned char>(c);

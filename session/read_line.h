@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-// The next line; empty at the end of the file and for an empty line.
-std::string ReadLine(std::FILE* stream);
 // The same, telling the end of the file (false, nothing read) from an empty
 // line. At most limit bytes are read; the rest of a longer line stays in the
 // stream.

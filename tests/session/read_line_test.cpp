@@ -4,22 +4,25 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> AllLines(const std::string& bytes, std::vector<bool>* more = nullptr) {
+std::vector<std::string> LinesInMemory(const std::string& bytes) {
+    std::string_view rest = bytes, line;
+    std::vector<std::string> lines;
+    while (NextLine(rest, line)) lines.emplace_back(line);
+    return lines;
+}
+
+std::vector<std::string> AllLines(const std::string& bytes) {
     std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
     std::vector<std::string> lines;
     std::string line;
-    for (;;) {
-        const bool got = ReadLine(f, line);
-        if (more) more->push_back(got);
-        if (!got) break;
-        lines.push_back(line);
-    }
+    while (ReadLine(f, line)) lines.push_back(line);
     std::fclose(f);
     return lines;
 }
@@ -41,7 +44,11 @@ TEST(ReadLine, SplitsLinesOfEveryEnding) {
         {"\0\n\0\0\r\n"s, {"\0"s, "\0\0"s}},
         {"a\0"s, {"a\0"s}},
     };
-    for (const Case& c : cases) EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
+    // The same lines from a stream and from bytes held in memory.
+    for (const Case& c : cases) {
+        EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
+        EXPECT_EQ(LinesInMemory(c.bytes), c.lines) << c.bytes;
+    }
 }
 
 // Lines longer than one 255-character piece, also with the break on a piece border.
@@ -53,16 +60,6 @@ TEST(ReadLine, JoinsPiecesOfLongLines) {
         const std::string withNul = longLine + "\0"s + longLine;
         EXPECT_EQ(AllLines(withNul + "\nz"), (std::vector<std::string>{withNul, "z"})) << n;
     }
-}
-
-TEST(ReadLine, EndOfFileAndEmptyLineLookAlikeToThePlainForm) {
-    const std::string bytes = "a\n\n";
-    std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    EXPECT_EQ(ReadLine(f), "a");
-    EXPECT_EQ(ReadLine(f), "");
-    EXPECT_EQ(ReadLine(f), "");
-    std::fclose(f);
-    EXPECT_EQ(ReadLine(nullptr), "");
 }
 
 }  // namespace
