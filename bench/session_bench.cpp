@@ -109,12 +109,8 @@ void StdioGetLines(benchmark::State& state) {
 }
 BENCHMARK(StdioGetLines)->Unit(benchmark::kMillisecond);
 
-void SaveSession(benchmark::State& state) {
-    TFormMain& f = *FormMain;
-    f.WavFileName = kSound;
-    f.OpenSessionFile(SessionFile());
-    if (f.SequenceCount != kEntries) std::abort();
-    const QString target = Folder() + "/saved.evp";
+// Saves the open session to target on every iteration, then closes it.
+void SaveOpenSession(benchmark::State& state, TFormMain& f, const QString& target) {
     platform::SetFileDialogHandler([target](platform::FileDialog& dialog) {
         dialog.fileName = target;
         return true;
@@ -126,6 +122,14 @@ void SaveSession(benchmark::State& state) {
     platform::SetFileDialogHandler({});
     f.SessionModified = false;
     f.CloseSession();
+}
+
+void SaveSession(benchmark::State& state) {
+    TFormMain& f = *FormMain;
+    f.WavFileName = kSound;
+    f.OpenSessionFile(SessionFile());
+    if (f.SequenceCount != kEntries) std::abort();
+    SaveOpenSession(state, f, Folder() + "/saved.evp");
 }
 BENCHMARK(SaveSession)->Unit(benchmark::kMillisecond);
 
@@ -201,18 +205,7 @@ void SaveLongTexts(benchmark::State& state) {
     f.WavFileName = kSound;
     f.OpenSessionFile(LongTextsFile(std::size_t(state.range(0))));
     if (f.SequenceCount != 1) std::abort();
-    const QString target = Folder() + "/saved-long.evp";
-    platform::SetFileDialogHandler([target](platform::FileDialog& dialog) {
-        dialog.fileName = target;
-        return true;
-    });
-    for (auto _ : state) {
-        f.SessionModified = true;
-        if (f.SaveSessionFile(false) != 0) std::abort();
-    }
-    platform::SetFileDialogHandler({});
-    f.SessionModified = false;
-    f.CloseSession();
+    SaveOpenSession(state, f, Folder() + "/saved-long.evp");
 }
 BENCHMARK(SaveLongTexts)->ArgName("question_bytes")->Arg(16 << 20)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -193,13 +193,17 @@ void SessionFileWriter::Segment(std::int32_t position, std::int32_t length, std:
     EndLine(label);
 }
 
-bool WriteSessionFile(std::FILE* stream, const SessionFileContent& content) {
-    SessionFileWriter writer(stream);
+void WriteSessionContent(SessionFileWriter& writer, const SessionFileContent& content) {
     writer.Header(content.WavName);
     for (const SessionFileEntry& entry : content.Entries) {
         writer.Entry(entry.DateTime, entry.Question, entry.Answer);
         for (const SessionFileSegment& s : entry.Segments)
             writer.Segment(s.Position, s.Length, s.Number, s.SegmentIndex, s.CrossFade, s.Label);
     }
+}
+
+bool WriteSessionFile(std::FILE* stream, const SessionFileContent& content) {
+    SessionFileWriter writer(stream);
+    WriteSessionContent(writer, content);
     return writer.ok();
 }

@@ -104,5 +104,7 @@ private:
     bool ok_ = true;
 };
 
-// Writes a whole content (its version is ignored: the file is 2.0).
+// Hands a whole content to writer (its version is ignored: the file is 2.0).
+void WriteSessionContent(SessionFileWriter& writer, const SessionFileContent& content);
+// Writes a whole content to stream.
 bool WriteSessionFile(std::FILE* stream, const SessionFileContent& content);

@@ -210,12 +210,7 @@ TEST(SessionFileWrite, WithoutAStreamTheBytesAreOnlyCounted) {
     c.Entries.push_back({"2024 03 05 14 07 09", std::string(5000, 'q'), "a\tb", {{-1, 2, 3, "ka", true, 4}}});
     c.Entries.push_back({"st", "", "", {{1, 2, 3, std::string(6000, 'l'), false, -1}}});
     SessionFileWriter counter(nullptr);
-    counter.Header(c.WavName);
-    for (const SessionFileEntry& e : c.Entries) {
-        counter.Entry(e.DateTime, e.Question, e.Answer);
-        for (const SessionFileSegment& s : e.Segments)
-            counter.Segment(s.Position, s.Length, s.Number, s.SegmentIndex, s.CrossFade, s.Label);
-    }
+    WriteSessionContent(counter, c);
     EXPECT_TRUE(counter.ok());
     EXPECT_EQ(counter.bytes(), Write(c).size());
 }
